@@ -14,24 +14,10 @@
 namespace {
 
 // The block the reversal reads and writes (kBlockFrames in platform/audiofile.cpp).
-constexpr sf_count_t kBlockFrames = 32768;
+constexpr sf_count_t kBlockFrames = 262144;
 
-sf_count_t read_frames(SNDFILE* file, short* data, sf_count_t frames) {
-    return sf_readf_short(file, data, frames);
-}
-sf_count_t read_frames(SNDFILE* file, int* data, sf_count_t frames) {
-    return sf_readf_int(file, data, frames);
-}
-sf_count_t write_frames(SNDFILE* file, const short* data, sf_count_t frames) {
-    return sf_writef_short(file, data, frames);
-}
-sf_count_t write_frames(SNDFILE* file, const int* data, sf_count_t frames) {
-    return sf_writef_int(file, data, frames);
-}
-
-// Reads `input` front to back and writes it unchanged, in the reversal's output format,
-// with samples of type T.
-template <typename T> QString copy_wav(const QString& input, const QString& output) {
+// Reads `input` front to back and writes it unchanged, in the reversal's output format.
+QString copy_wav(const QString& input, const QString& output) {
     SF_INFO info{};
     SNDFILE* in = sf_open(QFile::encodeName(input).constData(), SFM_READ, &info);
     if (!in)
@@ -46,13 +32,13 @@ template <typename T> QString copy_wav(const QString& input, const QString& outp
         return sf_strerror(nullptr);
     }
     sf_command(out, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
-    std::vector<T> block(size_t(kBlockFrames) * info.channels);
+    std::vector<short> block(size_t(kBlockFrames) * info.channels);
     QString error;
     for (;;) {
-        const sf_count_t n = read_frames(in, block.data(), kBlockFrames);
+        const sf_count_t n = sf_readf_short(in, block.data(), kBlockFrames);
         if (n <= 0)
             break;
-        if (write_frames(out, block.data(), n) != n) {
+        if (sf_writef_short(out, block.data(), n) != n) {
             error = sf_strerror(out);
             break;
         }
@@ -80,7 +66,7 @@ AudioBenchResult run_audio_bench(const QString& wav, int rounds) {
     const QString reversed = wav + ".reversed.wav";
     const QString copied = wav + ".copied.wav";
     // One untimed pass, so every run starts with the input in the page cache.
-    copy_wav<int>(wav, copied);
+    copy_wav(wav, copied);
     for (int i = 0; i < rounds; ++i) {
         QFile::remove(reversed);
         QFile::remove(copied);
@@ -91,15 +77,12 @@ AudioBenchResult run_audio_bench(const QString& wav, int rounds) {
             },
             &r.error);
         QFile::remove(copied);
-        r.copySeconds << timed([&] { return copy_wav<int>(wav, copied); }, &r.error);
-        QFile::remove(copied);
-        r.shortCopySeconds << timed([&] { return copy_wav<short>(wav, copied); }, &r.error);
+        r.copySeconds << timed([&] { return copy_wav(wav, copied); }, &r.error);
     }
     QFile::remove(reversed);
     QFile::remove(copied);
     r.ok = r.error.isEmpty() && r.bytes > 0;
     r.reverseMBps = double(r.bytes) / 1e6 / median(r.reverseSeconds);
     r.copyMBps = double(r.bytes) / 1e6 / median(r.copySeconds);
-    r.shortCopyMBps = double(r.bytes) / 1e6 / median(r.shortCopySeconds);
     return r;
 }

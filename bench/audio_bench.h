@@ -1,8 +1,7 @@
 #pragma once
 // The sound reversal's throughput against the floor of reading and writing the same WAV
-// once, in order, with libsndfile and the same block size: once with 32-bit samples (the
-// reversal's type for integer PCM) and once with 16-bit samples (no conversion for a
-// 16-bit file).
+// once, in order, with libsndfile, the file's own 16-bit samples and the reversal's block
+// size.
 
 #include <QString>
 #include <QVector>
@@ -11,11 +10,10 @@
 struct AudioBenchResult {
     bool ok = false;
     QString error;
-    int64_t bytes = 0;                                       // size of the input WAV
-    QVector<double> reverseSeconds;                          // every run
-    QVector<double> copySeconds;                             // int samples
-    QVector<double> shortCopySeconds;                        // short samples
-    double reverseMBps = 0, copyMBps = 0, shortCopyMBps = 0; // from the median runs
+    int64_t bytes = 0;                    // size of the input WAV
+    QVector<double> reverseSeconds;       // every run
+    QVector<double> copySeconds;          // every run
+    double reverseMBps = 0, copyMBps = 0; // from the median runs
 };
 
 AudioBenchResult run_audio_bench(const QString& wav, int rounds);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kRenameFiles = 10000;
 constexpr int kRenameRounds = 5;
-constexpr int kAudioRounds = 5;
+constexpr int kAudioRounds = 9;
 constexpr int kDragSteps = 100;
 constexpr int kRandomSteps = 50;
 
@@ -50,12 +50,10 @@ void run_audio(RunResults& results) {
         r.error = "the WAV could not be made";
     else
         r = run_audio_bench(wav, kAudioRounds);
-    say(r.ok ? QString("  %1 WAV: reversal %2 MB/s, reading + writing once %3 MB/s (32-bit "
-                       "samples), %4 MB/s (16-bit samples)")
+    say(r.ok ? QString("  %1 WAV: reversal %2 MB/s, reading + writing once %3 MB/s")
                    .arg(mb(r.bytes))
                    .arg(r.reverseMBps, 0, 'f', 0)
                    .arg(r.copyMBps, 0, 'f', 0)
-                   .arg(r.shortCopyMBps, 0, 'f', 0)
              : "  failed: " + r.error);
     results.audio = r;
 }

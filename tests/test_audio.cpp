@@ -76,7 +76,9 @@ void TestAudio::reversesEachChannelBitExact_data() {
     QTest::newRow("16-bit, a few frames") << "pcm_s16le" << int(SF_FORMAT_PCM_16) << 0.001;
     QTest::newRow("24-bit") << "pcm_s24le" << int(SF_FORMAT_PCM_24) << 1.1;
     QTest::newRow("8-bit") << "pcm_u8" << int(SF_FORMAT_PCM_U8) << 1.1;
+    QTest::newRow("32-bit") << "pcm_s32le" << int(SF_FORMAT_PCM_32) << 1.1;
     QTest::newRow("32-bit float") << "pcm_f32le" << int(SF_FORMAT_FLOAT) << 1.1;
+    QTest::newRow("64-bit float") << "pcm_f64le" << int(SF_FORMAT_DOUBLE) << 1.1;
 }
 
 void TestAudio::reversesEachChannelBitExact() {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <sndfile.h>
 #include <type_traits>
@@ -76,6 +77,32 @@ OutputFormat output_format(int inputFormat) {
     }
 }
 
+// Walks a sound of `frames` frames from its end in blocks, calling `block(start, count)` for
+// each, and reports the share done.
+template <typename Block>
+QString walk_from_end(sf_count_t frames, const std::function<void(int)>& percent, Block block) {
+    int reported = 0;
+    for (sf_count_t end = frames; end > 0;) {
+        const sf_count_t count = std::min(kBlockFrames, end);
+        const sf_count_t start = end - count;
+        if (const QString error = block(start, count); !error.isEmpty())
+            return error;
+        end = start;
+        const int now = int((frames - end) * 100 / frames);
+        if (now != reported && percent)
+            percent(now);
+        reported = now;
+    }
+    if (reported != 100 && percent)
+        percent(100);
+    return {};
+}
+
+QString seek(SNDFILE* in, sf_count_t frame) {
+    return sf_seek(in, frame, SEEK_SET) == frame ? QString()
+                                                 : sound_error(in, "Cannot seek in the sound file");
+}
+
 // Reads `in` block by block from its end, turns each block round and writes it as two
 // channels to `out`.
 template <typename T>
@@ -84,12 +111,9 @@ QString reverse_blocks(SNDFILE* in, const SF_INFO& info, SNDFILE* out, const Ste
     const int channels = info.channels;
     std::vector<T> block(size_t(kBlockFrames) * channels);
     std::vector<T> stereo(size_t(kBlockFrames) * 2);
-    int reported = 0;
-    for (sf_count_t end = info.frames; end > 0;) {
-        const sf_count_t count = std::min(kBlockFrames, end);
-        const sf_count_t start = end - count;
-        if (sf_seek(in, start, SEEK_SET) != start)
-            return sound_error(in, "Cannot seek in the sound file");
+    return walk_from_end(info.frames, percent, [&](sf_count_t start, sf_count_t count) {
+        if (QString error = seek(in, start); !error.isEmpty())
+            return error;
         if (read_frames(in, block.data(), count) != count)
             return sound_error(in, "The sound file ends before its stated length");
         if (mix.isCopy()) {
@@ -111,15 +135,83 @@ QString reverse_blocks(SNDFILE* in, const SF_INFO& info, SNDFILE* out, const Ste
         }
         if (write_frames(out, stereo.data(), count) != count)
             return sound_error(out, "Cannot write the reversed sound");
-        end = start;
-        const int now = int((info.frames - end) * 100 / info.frames);
-        if (now != reported && percent)
-            percent(now);
-        reported = now;
+        return QString();
+    });
+}
+
+// Stereo integer PCM whose output keeps the input's sample format needs no conversion: its
+// frames are reversed as they lie in the file, in place, which costs little more than copying
+// the file. (Floating-point files are left to libsndfile's sample path, which keeps their
+// PEAK chunk right.)
+template <size_t N> struct RawFrame { unsigned char bytes[N]; };
+
+template <typename Frame>
+QString reverse_raw(SNDFILE* in, const SF_INFO& info, SNDFILE* out,
+                    const std::function<void(int)>& percent) {
+    constexpr size_t N = sizeof(Frame);
+    std::vector<Frame> block(kBlockFrames);
+    return walk_from_end(info.frames, percent, [&](sf_count_t start, sf_count_t count) {
+        if (QString error = seek(in, start); !error.isEmpty())
+            return error;
+        const sf_count_t bytes = count * sf_count_t(N);
+        if (sf_read_raw(in, block.data(), bytes) != bytes)
+            return sound_error(in, "The sound file ends before its stated length");
+        std::reverse(block.begin(), block.begin() + count);
+        if (sf_write_raw(out, block.data(), bytes) != bytes)
+            return sound_error(out, "Cannot write the reversed sound");
+        return QString();
+    });
+}
+
+// Bytes of one stereo frame when `in` can be reversed as raw bytes into an output of
+// `outputFormat`: the same integer sample format, stored little-endian by both files; 0
+// otherwise.
+int raw_stereo_frame_bytes(const SF_INFO& in, int outputFormat) {
+    const int major = in.format & SF_FORMAT_TYPEMASK;
+    const int subtype = in.format & SF_FORMAT_SUBMASK;
+    const bool littleEndianFile = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX ||
+                                  major == SF_FORMAT_RF64 || major == SF_FORMAT_W64;
+    if (in.channels != 2 || !littleEndianFile ||
+        (in.format & SF_FORMAT_ENDMASK) != SF_ENDIAN_FILE ||
+        (outputFormat & SF_FORMAT_SUBMASK) != subtype)
+        return 0;
+    switch (subtype) {
+    case SF_FORMAT_PCM_U8:
+        return 2;
+    case SF_FORMAT_PCM_16:
+        return 4;
+    case SF_FORMAT_PCM_24:
+        return 6;
+    case SF_FORMAT_PCM_32:
+        return 8;
+    default:
+        return 0;
     }
-    if (reported != 100 && percent)
-        percent(100);
-    return {};
+}
+
+QString reverse_samples(SNDFILE* in, const SF_INFO& info, SNDFILE* out, const SF_INFO& outInfo,
+                        Samples samples, const StereoMix& mix,
+                        const std::function<void(int)>& percent) {
+    switch (raw_stereo_frame_bytes(info, outInfo.format)) {
+    case 2:
+        return reverse_raw<uint16_t>(in, info, out, percent);
+    case 4:
+        return reverse_raw<uint32_t>(in, info, out, percent);
+    case 6:
+        return reverse_raw<RawFrame<6>>(in, info, out, percent);
+    case 8:
+        return reverse_raw<uint64_t>(in, info, out, percent);
+    default:
+        break;
+    }
+    switch (samples) {
+    case Samples::Short:
+        return reverse_blocks<short>(in, info, out, mix, percent);
+    case Samples::Int:
+        return reverse_blocks<int>(in, info, out, mix, percent);
+    default:
+        return reverse_blocks<double>(in, info, out, mix, percent);
+    }
 }
 
 QVector<int> channel_map(SNDFILE* file, int channels) {
@@ -174,10 +266,7 @@ AudioReverseResult reverse_audio_file(const QString& input, const QString& outpu
 
     if (percent)
         percent(0);
-    QString error =
-        format.samples == Samples::Short ? reverse_blocks<short>(in, info, out, mix, percent)
-        : format.samples == Samples::Int ? reverse_blocks<int>(in, info, out, mix, percent)
-                                         : reverse_blocks<double>(in, info, out, mix, percent);
+    QString error = reverse_samples(in, info, out, outInfo, format.samples, mix, percent);
     sf_close(in);
     if (sf_close(out) != 0 && error.isEmpty())
         error = "Cannot finish writing the reversed sound";
