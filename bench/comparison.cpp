@@ -18,13 +18,6 @@ void add_filter(QStringList& options, const QString& option, const QString& filt
 
 } // namespace
 
-QStringList output_options_of(const QStringList& taskArgs) {
-    const qsizetype lastInput = taskArgs.lastIndexOf("-i");
-    if (lastInput < 0 || lastInput + 2 > taskArgs.size() - 1)
-        return {};
-    return taskArgs.mid(lastInput + 2, taskArgs.size() - lastInput - 3);
-}
-
 QStringList forward_args(const ComparisonInput& in, const QString& output) {
     return segment_input(in) + in.outputOptions + QStringList{output};
 }

@@ -56,7 +56,7 @@ JobRound run_job_round(const QString& source, const QString& outputExtension) {
     say("  assembly ran:   ffmpeg " + r.job.assemblyArgs.join(' '));
 
     const ComparisonInput in{source, r.job.segmentStart, r.job.segmentLength,
-                             output_options_of(r.job.assemblyArgs)};
+                             r.job.assemblyOptions};
     if (in.outputOptions.isEmpty()) {
         r.error = "the assembly's output options could not be read";
         say("  " + r.error);

@@ -79,7 +79,9 @@ JobResult run_reverse_job(const QString& source, const QString& output) {
     result.segmentLength = timecode_text(segment.lengthUs);
     if (w.main->FFencoder->TaskCount() > 0)
         result.extractionArgs = w.main->FFencoder->TaskArguments(0);
-    if (w.main->FFi2v->TaskCount() > 0)
+    if (w.main->FFi2v->TaskCount() > 0) {
         result.assemblyArgs = w.main->FFi2v->TaskArguments(0);
+        result.assemblyOptions = w.main->FFi2v->OutputOptionArguments(0);
+    }
     return result;
 }

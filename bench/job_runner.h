@@ -19,8 +19,9 @@ struct JobResult {
                                   // the sampler's excluded
     double programCpuSeconds = 0; // the program's own share (its main thread: UI, progress)
     SamplerPeaks peaks;           // the program and its ffmpeg children, the work folder
-    QStringList extractionArgs;   // the argument lists the job ran, for the comparisons
+    QStringList extractionArgs;   // the argument lists the job ran
     QStringList assemblyArgs;
+    QStringList assemblyOptions;         // the assembly's output option text, for the comparisons
     QString segmentStart, segmentLength; // the extraction's "-ss" and "-t" values
     QStringList labels;                  // the dialog's texts, in order, with their times
 };

@@ -73,6 +73,11 @@ QString make_rising_wav(const QString& path, double seconds, int channels, int s
     return path;
 }
 
+QByteArray picture_checksums(const QString& path) {
+    return run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-i", path, "-map", "0:v", "-f",
+                          "framemd5", "-"});
+}
+
 QVector<double> frame_lumas(const QString& path) {
     const QByteArray raw =
         run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-i", path, "-fps_mode", "passthrough",

@@ -31,6 +31,9 @@ QString make_clip(const QString& path, const ClipSpec& clip = {});
 QString make_rising_wav(const QString& path, double seconds, int channels, int sampleRate = 44100,
                         const QString& codec = "pcm_s16le");
 
+// One checksum line per decoded picture of a video or image sequence, in order.
+QByteArray picture_checksums(const QString& path);
+
 // Mean grey (full range, 0..255) of every frame of a video, in order.
 QVector<double> frame_lumas(const QString& path);
 

@@ -4,12 +4,15 @@
 #include "fixtures.h"
 #include "platform/ffencoder.h"
 #include "platform/fflibrary.h"
+#include "platform/ffoptions.h"
+#include "platform/ffoutput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <map>
 
@@ -353,35 +356,92 @@ class EncoderTest : public QObject {
                  qPrintable(encoder.LastError()));
     }
 
-    // Only JPEG images are told to keep the picture's range, and never against the options.
-    void jpegImagesKeepTheRange_data() {
+    // What the component adds to an output's options: for JPEG images their range and plain
+    // Huffman tables, for libx264 its frame threads on small machines; never an option the
+    // task already gives.
+    void ownArguments_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("options");
-        QTest::addColumn<bool>("added");
+        QTest::addColumn<QStringList>("own");
+        const QStringList jpeg{"-strict", "unofficial", "-huffman", "default"};
+        const int threads = ffoutput::x264_frame_threads(QThread::idealThreadCount());
+        const QStringList x264 =
+            threads > 0 ? QStringList{"-threads:v", QString::number(threads)} : QStringList{};
         QTest::newRow("jpeg frames") << "to%d.jpg"
-                                     << " -y -q:v 0 -f image2" << true;
+                                     << " -y -q:v 0 -f image2" << jpeg;
         QTest::newRow("by extension") << "to%d.jpeg"
-                                      << " -y" << true;
+                                      << " -y" << jpeg;
         QTest::newRow("mjpeg named") << "to%d.jpg"
-                                     << " -c:v mjpeg -f image2" << true;
+                                     << " -c:v mjpeg -f image2" << jpeg;
         QTest::newRow("png frames") << "to%d.png"
-                                    << " -y -f image2" << false;
+                                    << " -y -f image2" << QStringList{};
         QTest::newRow("other encoder") << "to%d.jpg"
-                                       << " -f image2 -vcodec png" << false;
-        QTest::newRow("strictness given") << "to%d.jpg"
-                                          << " -f image2 -strict normal" << false;
+                                       << " -f image2 -vcodec png" << QStringList{};
+        QTest::newRow("strictness given")
+            << "to%d.jpg"
+            << " -f image2 -strict normal" << QStringList{"-huffman", "default"};
+        QTest::newRow("tables given")
+            << "to%d.jpg"
+            << " -f image2 -huffman optimal" << QStringList{"-strict", "unofficial"};
         QTest::newRow("mjpeg video") << "rev.avi"
-                                     << " -c:v mjpeg" << false;
+                                     << " -c:v mjpeg" << QStringList{};
+        QTest::newRow("libx264 named") << "rev.mkv"
+                                       << " -y -c:v libx264 -b:v 900000" << x264;
+        QTest::newRow("mp4's own encoder") << "rev.mp4"
+                                           << " -y -shortest" << x264;
+        QTest::newRow("threads given") << "rev.mp4"
+                                       << " -c:v libx264 -threads 2" << QStringList{};
+        QTest::newRow("no video") << "rev.mp4"
+                                  << " -vn" << QStringList{};
+        QTest::newRow("stream copy") << "rev.mp4"
+                                     << " -c:v copy" << QStringList{};
+        QTest::newRow("mpeg4") << "rev.mp4"
+                               << " -c:v mpeg4" << QStringList{};
     }
-    void jpegImagesKeepTheRange() {
+    void ownArguments() {
         QFETCH(QString, file);
         QFETCH(QString, options);
-        QFETCH(bool, added);
+        QFETCH(QStringList, own);
         TFFEncoder encoder;
         QCOMPARE(encoder.AddTask(clip_, input("")), 0);
         QCOMPARE(encoder.SetOutput(0, dir_ + "/" + file, output(options)), 0);
-        const QStringList own{"-strict", "unofficial", dir_ + "/" + file};
-        QCOMPARE(encoder.TaskArguments(0).mid(encoder.TaskArguments(0).size() - 3) == own, added);
+        QCOMPARE(encoder.OutputOptionArguments(0), ffoptions::split_text(options));
+        const QStringList args = encoder.TaskArguments(0);
+        const qsizetype given = ffoptions::split_text(options).size();
+        QCOMPARE(args.mid(args.size() - 1 - own.size() - given),
+                 ffoptions::split_text(options) + own + QStringList{dir_ + "/" + file});
+    }
+
+    void x264FrameThreads_data() {
+        QTest::addColumn<int>("cores");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("unknown") << 0 << 0;
+        QTest::newRow("one core") << 1 << 2;
+        QTest::newRow("two cores") << 2 << 5;
+        QTest::newRow("three cores") << 3 << 7;
+        QTest::newRow("four cores: x264's own six") << 4 << 0;
+        QTest::newRow("sixteen cores") << 16 << 0;
+    }
+    void x264FrameThreads() {
+        QFETCH(int, cores);
+        QFETCH(int, threads);
+        QCOMPARE(ffoutput::x264_frame_threads(cores), threads);
+    }
+
+    // Plain Huffman tables change how the images are stored, not what they show.
+    void jpegImagesDecodeToTheSamePixels() {
+        const QString mine = dir_ + "/mine%d.jpg", plain = dir_ + "/plain%d.jpg";
+        TFFEncoder encoder;
+        Recorder rec(encoder);
+        QCOMPARE(encoder.AddTask(clip_, input("")), 0);
+        QCOMPARE(encoder.SetOutput(0, mine, output(" -frames:v 3 -y -q:v 0 -f image2")), 0);
+        encoder.StartTask(1);
+        WAIT_FOR_FINAL(rec);
+        QVERIFY2(rec.end(0).Finished, qPrintable(rec.end(0).ExceptionMsg));
+        fixtures::run_ffmpeg({"-i", clip_, "-frames:v", "3", "-q:v", "0", "-f", "image2", "-strict",
+                              "unofficial", plain});
+        QVERIFY(QFileInfo(dir_ + "/mine1.jpg").size() != QFileInfo(dir_ + "/plain1.jpg").size());
+        QCOMPARE(fixtures::picture_checksums(mine), fixtures::picture_checksums(plain));
     }
 
     void expectedTotals_data() {
@@ -609,8 +669,8 @@ class EncoderTest : public QObject {
         const QStringList first{"-ss", "0.5", "-i", odd,
                                 "-t",  "1",   "-y", folder + "/-out ü 'q'.avi"};
         const QStringList second{
-            "-i",         folder + "/-lead.avi",   "-frames:v", "2", "-y", "-strict",
-            "unofficial", folder + "/-frame%d.jpg"};
+            "-i",      folder + "/-lead.avi", "-frames:v", "2",       "-y",
+            "-strict", "unofficial",          "-huffman",  "default", folder + "/-frame%d.jpg"};
         QCOMPARE(encoder.TaskArguments(0), fixed + first);
         QCOMPARE(encoder.TaskArguments(1), fixed + second);
         encoder.StartTask(2);

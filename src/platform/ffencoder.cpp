@@ -21,7 +21,8 @@ struct TFFEncoder::Task {
     std::vector<Input> inputs;
     bool hasOutput = false;
     QString outputFile;
-    QStringList outputArguments;
+    QStringList outputArguments; // the output option text's
+    QStringList ownArguments;    // the component's, after them
     ffexpected::Output plan;
 };
 
@@ -123,7 +124,8 @@ int TFFEncoder::SetOutput(int task, const QString& fileName, const TOutputOption
     Task& t = *tasks_[task];
     t.hasOutput = true;
     t.outputFile = file;
-    t.outputArguments = arguments + ffoutput::own_arguments(file, parsed);
+    t.outputArguments = arguments;
+    t.ownArguments = ffoutput::own_arguments(file, parsed);
     t.plan = plan;
     return 0;
 }
@@ -150,8 +152,12 @@ QStringList TFFEncoder::TaskArguments(int task) const {
     for (const Task::Input& in : t.inputs)
         args << in.arguments << "-i" << in.file;
     if (t.hasOutput)
-        args << t.outputArguments << t.outputFile;
+        args << t.outputArguments << t.ownArguments << t.outputFile;
     return args;
+}
+
+QStringList TFFEncoder::OutputOptionArguments(int task) const {
+    return validTask(task) ? tasks_[task]->outputArguments : QStringList{};
 }
 
 int64_t TFFEncoder::ExpectedDuration(int task) const {

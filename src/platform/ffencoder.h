@@ -78,6 +78,9 @@ class TFFEncoder : public QObject {
 
     // The full argument list a task runs with (for inspection and tests).
     QStringList TaskArguments(int task) const;
+    // The task's output option text as arguments, without the ones the component adds (for
+    // comparisons with a plain ffmpeg command).
+    QStringList OutputOptionArguments(int task) const;
     // The output time the task is expected to reach, microseconds (the total of its progress
     // reports); 0 when unknown or when the task has no output yet.
     int64_t ExpectedDuration(int task) const;

@@ -3,6 +3,7 @@
 #include "platform/fffilters.h"
 
 #include <QFile>
+#include <QThread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,16 +47,21 @@ bool is_codec_option(const QString& b) {
            b == "dcodec";
 }
 
+const AVCodec* find_encoder(const QString& value) {
+    const QByteArray name = value.toUtf8();
+    const AVCodec* codec = avcodec_find_encoder_by_name(name.constData());
+    // like ffmpeg, a codec's name ("flv1") stands for its encoder ("flv")
+    if (!codec)
+        if (const AVCodecDescriptor* desc = avcodec_descriptor_get_by_name(name.constData()))
+            codec = avcodec_find_encoder(desc->id);
+    return codec;
+}
+
 bool check_encoders(const std::vector<Option>& options, QString& error) {
     for (const Option& o : options) {
         if (!is_codec_option(o.base()) || o.value == "copy")
             continue;
-        const QByteArray name = o.value.toUtf8();
-        const AVCodec* codec = avcodec_find_encoder_by_name(name.constData());
-        // like ffmpeg, a codec's name ("flv1") stands for its encoder ("flv")
-        if (!codec)
-            if (const AVCodecDescriptor* desc = avcodec_descriptor_get_by_name(name.constData()))
-                codec = avcodec_find_encoder(desc->id);
+        const AVCodec* codec = find_encoder(o.value);
         if (!codec) {
             error = QString("Unknown encoder '%1'").arg(o.value);
             return false;
@@ -106,18 +112,22 @@ bool names_video_encoder(const Option& o) {
            media_of(o) != AVMEDIA_TYPE_SUBTITLE && media_of(o) != AVMEDIA_TYPE_DATA;
 }
 
-bool writes_jpeg_images(const QByteArray& file, const std::vector<Option>& options) {
-    const AVOutputFormat* format = guessed_format(file, options);
-    if (!format || qstrcmp(format->name, "image2") != 0)
-        return false;
-    QString encoder;
+// The video encoder ffmpeg uses for this output: the one the options name, or else the
+// container's default for the file; null for none or a stream copy.
+const AVCodec* video_encoder(const QByteArray& file, const AVOutputFormat* format,
+                             const std::vector<Option>& options) {
+    if (ffoptions::has_flag(options, "vn"))
+        return nullptr;
+    QString named;
     for (const Option& o : options)
         if (names_video_encoder(o))
-            encoder = o.value;
-    if (!encoder.isEmpty())
-        return encoder == "mjpeg";
-    return av_guess_codec(format, nullptr, file.constData(), nullptr, AVMEDIA_TYPE_VIDEO) ==
-           AV_CODEC_ID_MJPEG;
+            named = o.value;
+    if (named == "copy")
+        return nullptr;
+    if (!named.isEmpty())
+        return find_encoder(named);
+    return avcodec_find_encoder(
+        av_guess_codec(format, nullptr, file.constData(), nullptr, AVMEDIA_TYPE_VIDEO));
 }
 
 } // namespace
@@ -167,14 +177,36 @@ bool default_audio_encoder_available(const QString& extension) {
     return format && avcodec_find_encoder(format->audio_codec) != nullptr;
 }
 
+int x264_frame_threads(int cores) {
+    return cores >= 1 && cores < 4 ? cores * 5 / 2 : 0;
+}
+
 QStringList own_arguments(const QString& file, const std::vector<Option>& options) {
-    // JPEG images keep the picture's own YUV range: FFmpeg marks limited-range JPEGs as such
-    // and reads them back unchanged, so frames that go out and back in as images are not
-    // converted to full range and back, which costs a quarter of the writing and loses levels.
-    if (writes_jpeg_images(QFile::encodeName(file), options) &&
-        !ffoptions::last(options, {"strict"}))
-        return {"-strict", "unofficial"};
-    return {};
+    const QByteArray name = QFile::encodeName(file);
+    const AVOutputFormat* format = guessed_format(name, options);
+    const AVCodec* encoder = format ? video_encoder(name, format, options) : nullptr;
+    if (!encoder)
+        return {};
+    const QLatin1StringView encoderName(encoder->name);
+    QStringList args;
+    if (encoderName == QLatin1String("mjpeg") && qstrcmp(format->name, "image2") == 0) {
+        // JPEG images keep the picture's own YUV range: FFmpeg marks limited-range JPEGs as
+        // such and reads them back unchanged, so frames that go out and back in as images are
+        // not converted to full range and back, which costs a quarter of the writing and
+        // loses levels.
+        if (!ffoptions::last(options, {"strict"}))
+            args << "-strict"
+                 << "unofficial";
+        // The standard Huffman tables instead of ones fitted to each picture: the images are
+        // a tenth larger and a sixth faster to write, and decode to the same pixels.
+        if (!ffoptions::last(options, {"huffman"}))
+            args << "-huffman"
+                 << "default";
+    }
+    if (encoderName == QLatin1String("libx264") && !ffoptions::last(options, {"threads"}))
+        if (const int threads = x264_frame_threads(QThread::idealThreadCount()); threads > 0)
+            args << "-threads:v" << QString::number(threads);
+    return args;
 }
 
 } // namespace ffoutput
