@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <sndfile.h>
 #include <type_traits>
@@ -148,17 +150,35 @@ template <size_t N> struct RawFrame { unsigned char bytes[N]; };
 template <typename Frame>
 QString reverse_raw(SNDFILE* in, const SF_INFO& info, SNDFILE* out,
                     const std::function<void(int)>& percent) {
-    constexpr size_t N = sizeof(Frame);
-    std::vector<Frame> block(kBlockFrames);
-    return walk_from_end(info.frames, percent, [&](sf_count_t start, sf_count_t count) {
+    constexpr auto kFrameBytes = sf_count_t(sizeof(Frame));
+    std::array<std::vector<Frame>, 2> blocks{std::vector<Frame>(kBlockFrames),
+                                             std::vector<Frame>(kBlockFrames)};
+    const auto read = [in, &blocks](int which, sf_count_t start, sf_count_t count) {
         if (QString error = seek(in, start); !error.isEmpty())
             return error;
-        const sf_count_t bytes = count * sf_count_t(N);
-        if (sf_read_raw(in, block.data(), bytes) != bytes)
-            return sound_error(in, "The sound file ends before its stated length");
+        const sf_count_t bytes = count * kFrameBytes;
+        return sf_read_raw(in, blocks[which].data(), bytes) == bytes
+                   ? QString()
+                   : sound_error(in, "The sound file ends before its stated length");
+    };
+    // The block before is read on a second thread while this one is turned round and written,
+    // so that the two copies through the kernel, reading and writing, overlap. Only that
+    // thread touches `in` until its result is taken.
+    std::future<QString> reading;
+    int which = 0;
+    return walk_from_end(info.frames, percent, [&](sf_count_t start, sf_count_t count) {
+        if (QString error = reading.valid() ? reading.get() : read(which, start, count);
+            !error.isEmpty())
+            return error;
+        if (start > 0) {
+            const sf_count_t before = std::min(kBlockFrames, start);
+            reading = std::async(std::launch::async, read, 1 - which, start - before, before);
+        }
+        std::vector<Frame>& block = blocks[which];
         std::reverse(block.begin(), block.begin() + count);
-        if (sf_write_raw(out, block.data(), bytes) != bytes)
+        if (sf_write_raw(out, block.data(), count * kFrameBytes) != count * kFrameBytes)
             return sound_error(out, "Cannot write the reversed sound");
+        which = 1 - which;
         return QString();
     });
 }
