@@ -198,7 +198,7 @@ QStringList own_arguments(const QString& file, const std::vector<Option>& option
             args << "-strict"
                  << "unofficial";
         // The standard Huffman tables instead of ones fitted to each picture: the images are
-        // a tenth larger and a sixth faster to write, and decode to the same pixels.
+        // a tenth larger and about a tenth faster to write, and decode to the same pixels.
         if (!ffoptions::last(options, {"huffman"}))
             args << "-huffman"
                  << "default";
