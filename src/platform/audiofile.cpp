@@ -142,9 +142,8 @@ QString reverse_blocks(SNDFILE* in, const SF_INFO& info, SNDFILE* out, const Ste
 }
 
 // Stereo integer PCM whose output keeps the input's sample format needs no conversion: its
-// frames are reversed as they lie in the file, in place, which costs little more than copying
-// the file. (Floating-point files are left to libsndfile's sample path, which keeps their
-// PEAK chunk right.)
+// frames are reversed as they lie in the file, in place. (Floating-point files are left to
+// libsndfile's sample path, which keeps their PEAK chunk right.)
 template <size_t N> struct RawFrame { unsigned char bytes[N]; };
 
 template <typename Frame>
