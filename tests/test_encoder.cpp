@@ -6,10 +6,13 @@
 #include "platform/fflibrary.h"
 #include "platform/ffoptions.h"
 #include "platform/ffoutput.h"
+#include "platform/fftaskprocess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -741,6 +744,12 @@ class EncoderTest : public QObject {
         QTest::newRow("silent exit 3") << "exit 3\n" << false << "ffmpeg exited with code 3";
         QTest::newRow("crash") << "kill -SEGV $$\n" << false << "ffmpeg crashed";
         QTest::newRow("program gone") << "exit 0\n" << true << "Cannot start";
+        // what FFmpeg 5.1 does when the disk fills while it writes an AVI's index
+        QTest::newRow("failed trailer, exit 0")
+            << "printf 'out_time_us=1000000\\nprogress=end\\n'\n"
+               "echo 'Error writing trailer of out.avi: No space left on device' >&2\n"
+               "echo 'Error closing file out.avi: No space left on device' >&2\nexit 0\n"
+            << false << "Error writing trailer of out.avi: No space left on device\nError closing";
     }
     void failingRuns() {
         QFETCH(QString, body);
@@ -774,6 +783,128 @@ class EncoderTest : public QObject {
         QVERIFY(rec.end(0).Finished);
         QVERIFY(!rec.end(0).Exception);
         QVERIFY(rec.end(0).ExceptionMsg.isEmpty());
+    }
+
+    // Which error output at exit means that the output was not written: the writing side's
+    // own wordings of FFmpeg 5.1 and later, and the system errors only writing gives; never a
+    // damaged or cut-off source, which FFmpeg conceals or takes as its end.
+    void outputWriteFailed_data() {
+        QTest::addColumn<QString>("errors");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("5.1 trailer")
+            << "Error writing trailer of /m/o.avi: No space left on device" << true;
+        QTest::newRow("5.1 closing") << "Error closing file /m/o.mkv: Input/output error" << true;
+        QTest::newRow("packet, after other lines")
+            << "[h264 @ 0x5581] error while decoding MB 8 14, bytestream -5\n"
+               "av_interleaved_write_frame(): Input/output error\n"
+               "    Last message repeated 40 times"
+            << true;
+        QTest::newRow("6.x trailer with context")
+            << "[out#0/avi @ 0x55d0] Error writing trailer: Disk quota exceeded" << true;
+        QTest::newRow("6.x muxing") << "[out#0/mp4 @ 0x55d0] Error muxing a packet" << true;
+        QTest::newRow("7.x submitting")
+            << "[vost#0:0/mpeg4 @ 0x5] Error submitting a packet to the muxer: Broken pipe" << true;
+        QTest::newRow("disk full in another wording")
+            << "Could not write header for output file #0: No space left on device" << true;
+        QTest::newRow("file size limit") << "[image2 @ 0x5] o12.jpg: File too large\r\n" << true;
+        QTest::newRow("damaged source, h264")
+            << "[h264 @ 0x555b] error while decoding MB 8 14, bytestream -5\n"
+               "[h264 @ 0x555b] concealing 120 DC, 120 AC, 120 MV errors in P frame"
+            << false;
+        QTest::newRow("damaged source, mpeg4")
+            << "[mpeg4 @ 0x5595] 2. marker bit missing in 3. esc\n[mpeg4 @ 0x5595] Error at MB: 258"
+            << false;
+        QTest::newRow("cut-off source") << "/v/cut.mp4: Input/output error\n"
+                                           "/v/cut.avi: Invalid data found when processing input"
+                                        << false;
+        QTest::newRow("a source named like an error")
+            << "/v/No space left on device.avi: Invalid data found when processing input\n"
+               "/v/Error writing trailer.avi: corrupt decoded frame in stream 0"
+            << false;
+        QTest::newRow("wording inside a line")
+            << "[mpeg4 @ 0x5] not av_interleaved_write_frame()" << false;
+    }
+    void outputWriteFailed() {
+        QFETCH(QString, errors);
+        QFETCH(bool, failed);
+        QCOMPARE(output_write_failed(errors), failed);
+    }
+
+    // A real ffmpeg writing onto a disk that fills. FFmpeg 5.1 exits 1 when a packet cannot be
+    // written but 0 when only the trailer fails: Matroska holds a clip this short in one cluster
+    // that it writes with the trailer.
+    void fullDiskIsAFailure_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("avi") << "out.avi"
+                             << " -y -c:a pcm_s16le";
+        QTest::newRow("matroska") << "out.mkv"
+                                  << " -y -c:a pcm_s16le";
+        QTest::newRow("wav") << "original.wav"
+                             << " -y";
+        QTest::newRow("images") << "to%d.jpg"
+                                << " -y -q:v 0 -f image2";
+    }
+    void fullDiskIsAFailure() {
+        QFETCH(QString, file);
+        QFETCH(QString, options);
+        const QString disk = fixtures::temp_folder(QString("full disk ") + QTest::currentDataTag());
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=128k", "tmpfs", disk});
+        if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit ||
+            mount.exitCode() != 0)
+            QSKIP(qPrintable("filling a disk needs a small tmpfs, which only root can mount: " +
+                             QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() +
+                             mount.errorString()));
+        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        TFFEncoder encoder;
+        Recorder rec(encoder);
+        QCOMPARE(encoder.AddTask(clip_, input("")), 0);
+        QCOMPARE(encoder.SetOutput(0, disk + "/" + file, output(options)), 0);
+        encoder.StartTask(1);
+        WAIT_FOR_FINAL(rec);
+        rec.verifyRules(1);
+        QVERIFY(!rec.end(0).Finished);
+        QVERIFY(rec.end(0).Exception);
+        QVERIFY2(rec.end(0).ExceptionMsg.contains("No space left on device"),
+                 qPrintable(rec.end(0).ExceptionMsg));
+    }
+
+    // A source with a few damaged packets, which FFmpeg conceals, still gives every frame.
+    void damagedSourceStillWorks_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("codec");
+        QTest::newRow("h264 in mp4") << "damaged.mp4" << QStringList{"-c:v", "libx264"};
+        QTest::newRow("mpeg4 in avi") << "damaged.avi" << QStringList{"-c:v", "mpeg4"};
+    }
+    void damagedSourceStillWorks() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, codec);
+        const QString source = dir_ + "/" + file;
+        // one key frame, so that the damage spreads over the frames that follow it
+        fixtures::run_ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2"} +
+                             codec + QStringList{"-g", "250", source});
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+            bytes[i] = char(~bytes[i]);
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.close();
+
+        const QString work = fixtures::temp_folder(QString("damaged ") + QTest::currentDataTag());
+        TFFEncoder encoder;
+        Recorder rec(encoder);
+        QCOMPARE(encoder.AddTask(source, input("")), 0);
+        QCOMPARE(encoder.SetOutput(0, work + "/to%d.jpg", output(" -y -q:v 0 -f image2")), 0);
+        encoder.StartTask(1);
+        WAIT_FOR_FINAL(rec);
+        rec.verifyRules(1);
+        QVERIFY2(rec.end(0).Finished, qPrintable(rec.end(0).ExceptionMsg));
+        QVERIFY(!rec.end(0).Exception);
+        QCOMPARE(QDir(work).entryList({"to*.jpg"}, QDir::Files).size(), 50);
     }
 
     // A stop sends "q", then terminates, then kills; the task that had not started never

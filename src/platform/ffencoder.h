@@ -91,9 +91,11 @@ class TFFEncoder : public QObject {
     // a task that finishes reports CurrentDuration = TotalDuration before its end.
     void OnProgress(const TProgressInfo& info);
     // Once per task of the run, then once with TaskIndex -1 (Finished, no Exception), last.
-    // Finished: exit code 0 and not stopped. Exception: ended badly (exit code, crash, could
-    // not start) and not stopped; ExceptionMsg is then ffmpeg's error output, trimmed, or the
-    // reason when it wrote none. Stopped and never started tasks: neither flag.
+    // Finished: exit code 0, no failed write of its output in ffmpeg's error output
+    // (output_write_failed) and not stopped. Exception: ended badly (exit code, crash, could
+    // not start, or writing its output failed whatever the exit code) and not stopped;
+    // ExceptionMsg is then ffmpeg's error output, trimmed, or the reason when it wrote none.
+    // Stopped and never started tasks: neither flag.
     void OnTerminate(const TTerminateInfo& info);
 
   private:

@@ -8,7 +8,45 @@ namespace {
 constexpr qsizetype kChunk = 4096;
 constexpr qsizetype kMaxErrors = 64 * 1024;
 
+// How ffmpeg begins the line when writing the output fails (5.1 and later wordings).
+constexpr QLatin1StringView kWriteSteps[] = {
+    QLatin1StringView("av_interleaved_write_frame()"),
+    QLatin1StringView("Error writing trailer"),
+    QLatin1StringView("Error closing file"),
+    QLatin1StringView("Error muxing a packet"),
+    QLatin1StringView("Error submitting a packet to the muxer"),
+};
+// System errors that only writing gives, at the end of the line that reports them.
+constexpr QLatin1StringView kWriteRefusals[] = {
+    QLatin1StringView("No space left on device"),
+    QLatin1StringView("Disk quota exceeded"),
+    QLatin1StringView("File too large"),
+};
+
 } // namespace
+
+// Errors of the input side do not count: FFmpeg conceals damaged packets of a source and goes
+// on, and it takes a source it cannot read further (a cut-off download says "Invalid data" or
+// "Input/output error") as ending there; jobs on such sources work. Only the start of a line is
+// matched, or the end for a system error, so a file name in the line cannot make it count.
+bool output_write_failed(const QString& errors) {
+    for (QStringView line : QStringView(errors).tokenize(u'\n')) {
+        line = line.trimmed();
+        // "[avi @ 0x55d0c8] Error writing trailer": the context that logged it comes first.
+        if (line.startsWith(u'[')) {
+            const qsizetype end = line.indexOf(u"] ");
+            if (end > 0)
+                line = line.mid(end + 2);
+        }
+        for (QLatin1StringView step : kWriteSteps)
+            if (line.startsWith(step))
+                return true;
+        for (QLatin1StringView refusal : kWriteRefusals)
+            if (line.endsWith(refusal))
+                return true;
+    }
+    return false;
+}
 
 FFTaskProcess::FFTaskProcess(int64_t expectedTotal, QObject* parent)
     : QObject(parent), chunk_(kChunk, Qt::Uninitialized),
@@ -94,10 +132,11 @@ void FFTaskProcess::onFinished(int exitCode, QProcess::ExitStatus status) {
     readErrors();
     Outcome outcome;
     const bool stopped = stopStage_ > 0;
-    const bool clean = status == QProcess::NormalExit && exitCode == 0;
+    outcome.message = QString::fromLocal8Bit(errors_).trimmed();
+    const bool clean =
+        status == QProcess::NormalExit && exitCode == 0 && !output_write_failed(outcome.message);
     outcome.finished = clean && !stopped;
     outcome.failed = !clean && !stopped;
-    outcome.message = QString::fromLocal8Bit(errors_).trimmed();
     if (outcome.failed && outcome.message.isEmpty())
         outcome.message = status == QProcess::CrashExit
                               ? QString("ffmpeg crashed: %1").arg(process_.errorString())

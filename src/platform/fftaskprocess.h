@@ -13,12 +13,17 @@
 
 class QTimer;
 
+// True when ffmpeg's error output says that writing its output failed: a packet, the trailer
+// or the closing of the file failed, or the system refused the data (disk full, quota, file
+// size limit). FFmpeg 5.1 still exits 0 when the trailer or the closing fails.
+bool output_write_failed(const QString& errors);
+
 class FFTaskProcess : public QObject {
     Q_OBJECT
   public:
     struct Outcome {
-        bool finished = false; // exit code 0 and not stopped
-        bool failed = false;   // ended badly and not stopped
+        bool finished = false; // exit code 0, no failed write (output_write_failed), not stopped
+        bool failed = false;   // ended badly or its output's writing failed, and not stopped
         QString message;       // ffmpeg's error output, or why it ended badly
     };
 
