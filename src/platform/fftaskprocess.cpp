@@ -2,6 +2,9 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +59,16 @@ FFTaskProcess::FFTaskProcess(int64_t expectedTotal, QObject* parent)
     connect(&process_, &QProcess::readyReadStandardError, this, &FFTaskProcess::readErrors);
     connect(&process_, &QProcess::finished, this, &FFTaskProcess::onFinished);
     connect(&process_, &QProcess::errorOccurred, this, &FFTaskProcess::onError);
+    // ffmpeg ends with the program however the program ends: a killed program's extraction
+    // would otherwise go on writing frames into the work folder that the next job uses. The
+    // signal comes when the thread that started the child ends; QProcess forks from the
+    // calling thread, and the tasks are started on the main thread. A program that died
+    // between the fork and this call has already left the child to another parent.
+    process_.setChildProcessModifier([parent = getpid()] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+    });
 }
 
 FFTaskProcess::~FFTaskProcess() {

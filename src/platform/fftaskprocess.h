@@ -1,6 +1,7 @@
 #pragma once
 // One run of the `ffmpeg` program for one task: its progress as output time, its error
-// output, and stopping it ("q", then terminate, then kill).
+// output, and stopping it ("q", then terminate, then kill). The process is killed when the
+// object is destroyed and when the program dies.
 
 #include "platform/ffprogress.h"
 
