@@ -1,24 +1,42 @@
-// The program killed while a task runs: its ffmpeg child ends with it. The program is this
-// test binary run again with "--task".
+// The program killed in the middle of a job: its ffmpeg children end with it, and the next
+// start removes what the job left (work folder, hidden temporary output) without touching
+// anything else. The program is this test binary run again with "--task" or "--job".
 
 #include "fixtures.h"
+#include "window_fixture.h"
 
+#include "common/helpers.h"
+#include "common/workfolder.h"
+#include "job/joblock.h"
 #include "platform/ffencoder.h"
 #include "platform/fflibrary.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
 namespace {
+
+// What the progress dialog says while each stage is under way.
+const std::map<QString, QStringList> kStageTexts{
+    {"extraction", {"Analyzing video, please wait......", "Reverse Video Header......"}},
+    {"sound reversal", {"Reverse Audio Header......"}},
+    {"renaming", {"Reverse Video Container......"}},
+    {"assembly", {"Reverse Video Content......"}},
+};
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -50,6 +68,42 @@ int task_program(int argc, char** argv) {
     return app.exec();
 }
 
+// "--job STAGE SOURCE OUTPUT": a reverse job with reversed sound into OUTPUT (which exists),
+// through the program's windows. When the progress bar first moves inside STAGE it says
+// "reached STAGE" and waits for a line: it is killed meanwhile, or "quit" ends the message
+// loop while the job runs.
+int job_program(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("tolvane");
+    const QString stage = argv[2];
+    Windows w;
+    if (!w.created)
+        return 2;
+    w.main->load_videofile(argv[3]);
+    w.main->radio_backwardaudio->setChecked(true);
+    w.dialogs.saveAnswers.push_back(argv[4]);
+    w.dialogs.confirmAnswers.push_back(true);
+    bool reached = false;
+    QObject::connect(w.batchaudioc->progresstotal, &QProgressBar::valueChanged, [&](int value) {
+        if (reached || value <= 0 || value >= 100 ||
+            !kStageTexts.at(stage).contains(w.batchaudioc->Label1->text()))
+            return;
+        reached = true;
+        say("reached " + stage);
+        char line[16];
+        if (std::fgets(line, sizeof line, stdin) && qstrcmp(line, "quit\n") == 0)
+            QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(0, [&] {
+        w.main->BitBtn1Click();
+        if (!reached) {
+            say("the job ended before " + stage);
+            QCoreApplication::exit(3);
+        }
+    });
+    return app.exec();
+}
+
 // Waits for a line of the program's output that starts with `start`; false when the program
 // ends first.
 bool wait_for_line(QProcess& program, const QByteArray& start) {
@@ -60,7 +114,7 @@ bool wait_for_line(QProcess& program, const QByteArray& start) {
                 return true;
             std::fprintf(stderr, "program: %s\n", line.constData());
         }
-        if (!program.waitForReadyRead(300000))
+        if (!program.waitForReadyRead(120000))
             return false;
     }
 }
@@ -99,6 +153,22 @@ QVector<Process> ffmpeg_children(qint64 parent) {
     return found;
 }
 
+// Stops the processes where they are, so that none ends on its own between here and the kill
+// of their program; one that ended just before is left out.
+QVector<Process> hold(const QVector<Process>& processes) {
+    QVector<Process> held;
+    for (const Process& p : processes)
+        ::kill(pid_t(p.pid), SIGSTOP);
+    for (const Process& p : processes) {
+        QByteArray state;
+        while ((state = stat_fields(p.pid).value(0)) == "R" || state == "S" || state == "D")
+            QThread::msleep(1);
+        if (state == "T")
+            held.push_back(p);
+    }
+    return held;
+}
+
 bool still_there(const Process& p) {
     const QList<QByteArray> fields = stat_fields(p.pid);
     return fields.size() > 19 && fields[19] == p.start;
@@ -106,12 +176,25 @@ bool still_there(const Process& p) {
 
 // This test process takes in the orphans of the programs it starts, so an ffmpeg left by a
 // killed program becomes its child: reaped here, it must have been killed, not have run to its
-// end. One that its program reaped itself must be gone.
+// end. One that its program reaped itself must be gone. A held one is let go first.
 bool ended_by_kill(const Process& p) {
+    if (still_there(p))
+        ::kill(pid_t(p.pid), SIGCONT);
     int status = 0;
     if (waitpid(pid_t(p.pid), &status, 0) == p.pid)
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     return !still_there(p);
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList temporary_files(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeIf([](const QString& name) { return !is_temporary_output_name(name); });
+    return names;
 }
 
 } // namespace
@@ -119,11 +202,19 @@ bool ended_by_kill(const Process& p) {
 class CrashRecoveryTest : public QObject {
     Q_OBJECT
     QString folder_;
+    QString source_; // 30 s, 640 x 360, stereo: every stage lasts long enough to be caught
+
+    QString record() const { return program_folder() + "job.output"; }
 
   private slots:
     void initTestCase() {
+        use_test_folders();
         QVERIFY(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
         folder_ = fixtures::temp_folder("crash");
+        source_ = folder_ + "/source.mp4";
+        fixtures::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=30", "-f", "lavfi",
+                              "-i", "sine=frequency=440:sample_rate=44100:duration=30", "-ac", "2",
+                              "-c:v", "libx264", "-preset", "ultrafast", source_});
     }
 
     void ffmpegDiesWithTheProgram() {
@@ -140,11 +231,171 @@ class CrashRecoveryTest : public QObject {
         QVERIFY(program.waitForFinished());
         QVERIFY(ended_by_kill(ffmpeg[0]));
     }
+
+    void nothingStaysAfterAJobDies_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<bool>("quit"); // the message loop ends, in place of a kill
+        QTest::addColumn<bool>("ffmpegRuns");
+        QTest::newRow("killed during extraction") << "extraction" << false << true;
+        QTest::newRow("killed during sound reversal") << "sound reversal" << false << false;
+        QTest::newRow("killed during renaming") << "renaming" << false << false;
+        QTest::newRow("killed during assembly") << "assembly" << false << true;
+        QTest::newRow("loop ends during assembly") << "assembly" << true << true;
+    }
+    void nothingStaysAfterAJobDies() {
+        QFETCH(QString, stage);
+        QFETCH(bool, quit);
+        QFETCH(bool, ffmpegRuns);
+        const QString outputs = fixtures::temp_folder("outputs");
+        const QString output = outputs + "/kept ü.mp4";
+        fixtures::run_ffmpeg(
+            {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-c:v", "libx264", output});
+        const QByteArray before = contents(output);
+
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(), {"--job", stage, source_, output});
+        QVERIFY(wait_for_line(program, "reached"));
+        const QVector<Process> ffmpeg = hold(ffmpeg_children(program.processId()));
+        QCOMPARE(!ffmpeg.isEmpty(), ffmpegRuns);
+        if (quit)
+            program.write("quit\n");
+        else
+            program.kill();
+        QVERIFY(program.waitForFinished(120000));
+        QCOMPARE(program.exitStatus(), quit ? QProcess::NormalExit : QProcess::CrashExit);
+        for (const Process& p : ffmpeg)
+            QVERIFY2(ended_by_kill(p), qPrintable(QString("ffmpeg %1").arg(p.pid)));
+
+        // what the job left behind
+        QVERIFY(!folder_is_empty(work_folder()));
+        QCOMPARE(temporary_files(outputs).size(), stage == "assembly" ? 1 : 0);
+
+        QVERIFY(clear_stale_job());
+        QVERIFY(folder_is_empty(work_folder()));
+        QCOMPARE(temporary_files(outputs), QStringList());
+        QVERIFY(!QFile::exists(record()));
+        QCOMPARE(contents(output), before);
+    }
+
+    // Another copy's job, running, keeps its files; once it ends the next start removes them.
+    void aRunningJobIsLeftAlone() {
+        QDir().mkpath(work_folder());
+        QFile(work_folder() + "/to1.jpg").open(QIODevice::WriteOnly);
+        const QString temporary = folder_ + "/.running.tolvane-part.mkv";
+        QFile(temporary).open(QIODevice::WriteOnly);
+        JobLock running;
+        QVERIFY(running.acquire());
+        running.record_output(temporary);
+
+        QVERIFY(!clear_stale_job());
+        QVERIFY(QFile::exists(work_folder() + "/to1.jpg"));
+        QVERIFY(QFile::exists(temporary));
+
+        // the program quit while ffmpeg still wrote: the record stays for the next start
+        running.release();
+        QVERIFY(QFile::exists(record()));
+        QVERIFY(clear_stale_job());
+        QVERIFY(folder_is_empty(work_folder()));
+        QVERIFY(!QFile::exists(temporary));
+        QVERIFY(!QFile::exists(record()));
+    }
+
+    // The program itself clears at its start what a killed job left.
+    void theProgramClearsAtItsStart() {
+        const QString program = QCoreApplication::applicationDirPath() + "/tolvane";
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("the program is not built beside the tests");
+        QDir().mkpath(work_folder());
+        QFile(work_folder() + "/from1.jpg").open(QIODevice::WriteOnly);
+        const QString temporary = folder_ + "/.killed.tolvane-part.avi";
+        QFile(temporary).open(QIODevice::WriteOnly);
+        JobLock().record_output(temporary);
+        QProcess tolvane;
+        tolvane.start(program);
+        QTRY_VERIFY_WITH_TIMEOUT(folder_is_empty(work_folder()) && !QFile::exists(temporary),
+                                 30000);
+        tolvane.kill();
+        tolvane.waitForFinished();
+    }
+
+    void aJobThatEndedDropsItsRecord() {
+        const QString temporary = folder_ + "/.ended.tolvane-part.mp4";
+        JobLock job;
+        QVERIFY(job.acquire());
+        job.record_output(temporary);
+        QFile(temporary).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::rename(temporary, folder_ + "/ended.mp4"));
+        job.release();
+        QVERIFY(!QFile::exists(record()));
+    }
+
+    void temporaryOutputName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("with extension") << ".reversed.tolvane-part.mp4" << true;
+        QTest::newRow("blanks, dots, letters") << ".my clip v1.2 ü.tolvane-part.mkv" << true;
+        QTest::newRow("no extension") << ".reversed.tolvane-part" << true;
+        QTest::newRow("hidden output") << "..hidden.tolvane-part.avi" << true;
+        QTest::newRow("the output itself") << "reversed.mp4" << false;
+        QTest::newRow("not hidden") << "reversed.tolvane-part.mp4" << false;
+        QTest::newRow("marker not last") << ".reversed.tolvane-part.mp4.bak" << false;
+        QTest::newRow("another marker") << ".reversed.part.mp4" << false;
+        QTest::newRow("marker inside a word") << ".reversed.tolvane-parts.mp4" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void temporaryOutputName() {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QCOMPARE(is_temporary_output_name(name), temporary);
+    }
+
+    // The clean-up removes exactly the recorded temporary file, never what a damaged or
+    // foreign record names.
+    void onlyTheRecordedTemporaryFileIsRemoved_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("temporary file") << "temporary file" << true;
+        QTest::newRow("a user's file") << "user file" << false;
+        QTest::newRow("folder with the temporary name") << "folder" << false;
+        QTest::newRow("link with the temporary name") << "link" << false;
+        QTest::newRow("relative path") << "relative" << false;
+    }
+    void onlyTheRecordedTemporaryFileIsRemoved() {
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        const QString dir = fixtures::temp_folder("record " + kind);
+        const QString users = dir + "/movie.mp4";
+        QFile(users).open(QIODevice::WriteOnly);
+        QString entry = dir + "/.movie.tolvane-part.mp4"; // what the record names
+        QString recorded = entry;
+        if (kind == "temporary file" || kind == "relative")
+            QFile(entry).open(QIODevice::WriteOnly);
+        else if (kind == "user file")
+            recorded = entry = users;
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(entry));
+        else if (kind == "link")
+            QVERIFY(QFile::link(users, entry));
+        const QString before = QDir::currentPath();
+        if (kind == "relative") {
+            QVERIFY(QDir::setCurrent(dir));
+            recorded = QFileInfo(entry).fileName();
+        }
+        JobLock().record_output(recorded);
+        QVERIFY(clear_stale_job());
+        QVERIFY(QDir::setCurrent(before));
+        QCOMPARE(!QFileInfo(entry).exists() && !QFileInfo(entry).isSymLink(), removed);
+        QVERIFY(QFile::exists(users));
+        QVERIFY(!QFile::exists(record()));
+    }
 };
 
 int main(int argc, char** argv) {
     if (argc == 4 && qstrcmp(argv[1], "--task") == 0)
         return task_program(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--job") == 0)
+        return job_program(argc, argv);
     QApplication app(argc, argv);
     CrashRecoveryTest test;
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,7 @@
 #include "app/p_about.h"
 #include "app/p_flash.h"
 #include "app/p_main.h"
+#include "job/joblock.h"
 #include "job/p_batchaudioc.h"
 #include "settings/p_setcrop.h"
 
@@ -24,6 +25,8 @@ int run_tolvane(int argc, char** argv) {
     QApplication::processEvents();
 
     QApplication::setApplicationName("tolvane");
+    // What a copy of the program that was killed during a job left behind.
+    clear_stale_job();
 
     Tmain main;
     if (!main.FormCreate())

@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "common/workfolder.h"
 #include "job/job_error.h"
+#include "job/joblock.h"
 #include "job/p_batchaudioc.h"
 #include "job/reverse_rules.h"
 #include "platform/dialogs.h"
@@ -65,6 +66,7 @@ void Tmain::timer_i2vTimer() {
         FFi2v->ResetOutputOptions(out);
         out.Options = assembly_output_options(assembly_settings(), source_facts());
         writing_path = writing_name(output_path);
+        jobLock_->record_output(writing_path);
         if (FFi2v->SetOutput(task, writing_path, out) < 0) {
             FFi2v->RemoveTask(task);
             error_box(this, "Cannot do convert, error: " + FFi2v->LastError());
