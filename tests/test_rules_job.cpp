@@ -327,10 +327,12 @@ void TestRulesJob::wavBytes_data() {
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
     QTest::addColumn<qint64>("bytes");
-    QTest::newRow("1 s, 48 kHz, 5.1") << qint64(1000000) << 48000 << 6 << qint64(1024 + 576000);
-    QTest::newRow("0.5 s, 44.1 kHz, stereo")
-        << qint64(500000) << 44100 << 2 << qint64(1024 + 88200);
-    QTest::newRow("a part of a sample counts") << qint64(1) << 44100 << 1 << qint64(1024 + 2);
+    // A block for the header, then the samples, in whole 4096-byte blocks.
+    QTest::newRow("1 s, 48 kHz, 5.1: 4096 + 576 000 is 141.6 blocks")
+        << qint64(1000000) << 48000 << 6 << qint64(142 * 4096);
+    QTest::newRow("0.5 s, 44.1 kHz, stereo: 4096 + 88 200 is 22.5 blocks")
+        << qint64(500000) << 44100 << 2 << qint64(23 * 4096);
+    QTest::newRow("a part of a sample counts") << qint64(1) << 44100 << 1 << qint64(2 * 4096);
     QTest::newRow("no sound") << qint64(1000000) << 0 << 0 << qint64(0);
     QTest::newRow("no length") << qint64(0) << 48000 << 2 << qint64(0);
 }
@@ -347,8 +349,9 @@ void TestRulesJob::spaceNeed_data() {
     QTest::addColumn<SpaceInputs>("inputs");
     QTest::addColumn<qint64>("work");
     QTest::addColumn<qint64>("output");
-    // 50 pictures of 100 000 bytes, a fifth more: 6 000 000; 48 kHz 5.1 for 2 s: 1 153 024,
-    // the same as stereo: 385 024; output sound 192 000 bytes a second.
+    // 50 pictures of 100 000 bytes, a fifth more in whole blocks: 50 x 122 880 = 6 144 000;
+    // 48 kHz 5.1 for 2 s: 283 blocks, 1 159 168; the same as stereo: 95 blocks, 389 120;
+    // output sound 192 000 bytes a second.
     const SpaceInputs base{.frameBytes = 100000,
                            .lengthUs = 2000000,
                            .rateNum = 25,
@@ -359,13 +362,14 @@ void TestRulesJob::spaceNeed_data() {
     SpaceInputs reversed = base;
     reversed.extractSound = reversed.reverseSound = reversed.outputSound = true;
     QTest::newRow("reverse sound: pictures and both WAV files")
-        << reversed << qint64(6000000 + 1153024 + 385024) << qint64(6000000 + 384000);
+        << reversed << qint64(6144000 + 1159168 + 389120) << qint64(6144000 + 384000);
     SpaceInputs original = reversed;
     original.reverseSound = false;
     QTest::newRow("original sound: pictures and original.wav")
-        << original << qint64(6000000 + 1153024) << qint64(6000000 + 384000);
-    QTest::newRow("mute: pictures alone") << base << qint64(6000000) << qint64(6000000);
-    // 300 pictures of 10 000 bytes: 3 600 000; 1 MB/s for 10 s five times as long: 50 MB.
+        << original << qint64(6144000 + 1159168) << qint64(6144000 + 384000);
+    QTest::newRow("mute: pictures alone") << base << qint64(6144000) << qint64(6144000);
+    // 300 pictures of 10 000 bytes: 300 x 12 288 = 3 686 400; 1 MB/s for 10 s five times as
+    // long: 50 MB.
     const SpaceInputs slow{.frameBytes = 10000,
                            .lengthUs = 10000000,
                            .rateNum = 30000,
@@ -376,7 +380,7 @@ void TestRulesJob::spaceNeed_data() {
                            .bitRate = 8000000,
                            .outputTimeFactor = 5};
     QTest::newRow("other sound, motion at 20 %: the bit rate over the longer output")
-        << slow << qint64(3600000) << qint64(50000000 + 9600000);
+        << slow << qint64(3686400) << qint64(50000000 + 9600000);
     const SpaceInputs unknown{.lengthUs = 1000000,
                               .rateNum = 25,
                               .sampleRate = 44100,
@@ -384,7 +388,7 @@ void TestRulesJob::spaceNeed_data() {
                               .extractSound = true,
                               .outputSound = true};
     QTest::newRow("picture size unknown: the sound alone")
-        << unknown << qint64(1024 + 176400) << qint64(192000);
+        << unknown << qint64(45 * 4096) << qint64(192000);
 }
 
 void TestRulesJob::spaceNeed() {

@@ -9,8 +9,12 @@ namespace {
 constexpr int64_t kMarginNum = 6, kMarginDen = 5;
 // More than any sound codec of the output formats writes: 48 kHz stereo 16-bit PCM.
 constexpr long double kOutputSoundBytesPerSecond = 192000;
-// What FFmpeg's WAV writer puts before the samples.
-constexpr int64_t kWavHeaderBytes = 1024;
+// Disks give files whole blocks of 4 KiB.
+constexpr int64_t kBlockBytes = 4096;
+
+int64_t whole_blocks(int64_t bytes) {
+    return (bytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+}
 
 int64_t whole_up(long double value) {
     return static_cast<int64_t>(std::ceil(std::max(0.0L, value)));
@@ -32,12 +36,15 @@ int64_t wav_bytes(int64_t lengthUs, int32_t sampleRate, int32_t channels) {
     if (sampleRate <= 0 || channels <= 0 || lengthUs <= 0)
         return 0;
     const long double samples = static_cast<long double>(lengthUs) * sampleRate / 1e6L;
-    return kWavHeaderBytes + whole_up(samples) * channels * 2;
+    // The header FFmpeg's WAV writer puts before the samples is far below a block.
+    return whole_blocks(kBlockBytes + whole_up(samples) * channels * 2);
 }
 
 SpaceNeed space_need(const SpaceInputs& in) {
     const int64_t frames = segment_frame_count(in.lengthUs, in.rateNum, in.rateDen);
-    const int64_t pictures = (frames * in.frameBytes * kMarginNum + kMarginDen - 1) / kMarginDen;
+    const int64_t picture =
+        whole_blocks((in.frameBytes * kMarginNum + kMarginDen - 1) / kMarginDen);
+    const int64_t pictures = frames * picture;
     SpaceNeed need;
     need.work = pictures;
     if (in.extractSound)

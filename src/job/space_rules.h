@@ -9,7 +9,8 @@
 // 25 per second when the rate is unknown.
 int64_t segment_frame_count(int64_t lengthUs, int32_t rateNum, int32_t rateDen);
 
-// Bytes of a 16-bit PCM WAV file of that length, header included; 0 without a rate or channels.
+// Disk space of a 16-bit PCM WAV file of that length, in whole 4 KiB blocks with a block for its
+// header; 0 without a rate or channels.
 int64_t wav_bytes(int64_t lengthUs, int32_t sampleRate, int32_t channels);
 
 struct SpaceInputs {
@@ -29,7 +30,8 @@ struct SpaceNeed {
     int64_t output = 0; // the reversed video, written beside the chosen name
 };
 
-// The work folder holds every picture and the WAV files at once while the output is written.
+// The work folder holds every picture and the WAV files at once while the output is written;
+// each picture is taken a fifth larger than the measured one, in whole 4 KiB blocks.
 // The output is taken at the larger of the pictures' total (older codecs at their best
 // quality come close to it) and the source's bit rate over the output's length.
 SpaceNeed space_need(const SpaceInputs& in);
