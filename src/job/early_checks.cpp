@@ -68,7 +68,7 @@ QString other_audio_problem(const QString& path) {
     ffexpected::Input facts;
     QString error;
     if (!ffinput::probe(ffoptions::file_argument(path), none, facts, error))
-        return QStringLiteral("Cannot read the audio file %1: %2").arg(path, error);
+        return QStringLiteral("Cannot read the audio file: %1").arg(error);
     if (!facts.hasAudio)
         return QStringLiteral("The audio file %1 holds no sound.").arg(path);
     return {};
@@ -116,8 +116,10 @@ bool same_file(const QString& a, const QString& b) {
 }
 
 int64_t one_frame_bytes(const QString& source, const Segment& segment) {
-    // Only key frames are decoded and the one at or before the middle is taken as it is, so
-    // no run of frames has to be decoded to reach the middle.
+    // Only key frames are decoded, and the one at or before the middle is taken as it is, so
+    // no run of frames is decoded to reach the middle. That frame's time lies before the
+    // position asked for; the image writer would drop it at a constant rate, so frames pass
+    // with their own times.
     const Segment middle{segment.startUs + segment.lengthUs / 2, segment.lengthUs};
     const QStringList output = ffoptions::split_text(frames_output_options(segment));
     std::vector<ffoptions::Option> parsed;
@@ -127,9 +129,12 @@ int64_t one_frame_bytes(const QString& source, const Segment& segment) {
     const QString target = QStringLiteral("pipe:1");
     QStringList args{"-hide_banner", "-nostdin", "-loglevel",       "error",
                      "-skip_frame",  "nokey",    "-noaccurate_seek"};
-    args << ffoptions::split_text(frames_input_options(middle)) << "-i"
-         << ffoptions::file_argument(source) << output << "-frames:v"
-         << "1" << ffoutput::own_arguments(target, parsed) << target;
+    args += ffoptions::split_text(frames_input_options(middle));
+    args += {"-i", ffoptions::file_argument(source)};
+    args += output;
+    args += {"-frames:v", "1", "-fps_mode", "passthrough"};
+    args += ffoutput::own_arguments(target, parsed);
+    args += target;
 
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::SeparateChannels);
