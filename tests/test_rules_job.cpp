@@ -357,8 +357,7 @@ void TestRulesJob::spaceNeed_data() {
                            .rateNum = 25,
                            .rateDen = 1,
                            .sampleRate = 48000,
-                           .channels = 6,
-                           .bitRate = 1000000};
+                           .channels = 6};
     SpaceInputs reversed = base;
     reversed.extractSound = reversed.reverseSound = reversed.outputSound = true;
     QTest::newRow("reverse sound: pictures and both WAV files")
@@ -368,8 +367,12 @@ void TestRulesJob::spaceNeed_data() {
     QTest::newRow("original sound: pictures and original.wav")
         << original << qint64(6144000 + 1159168) << qint64(6144000 + 384000);
     QTest::newRow("mute: pictures alone") << base << qint64(6144000) << qint64(6144000);
+    SpaceInputs slowAtQuality = base;
+    slowAtQuality.outputTimeFactor = 5;
+    QTest::newRow("encoded at a quality, motion at 20 %: still the pictures' total")
+        << slowAtQuality << qint64(6144000) << qint64(6144000);
     // 300 pictures of 10 000 bytes: 300 x 12 288 = 3 686 400; 1 MB/s for 10 s five times as
-    // long: 50 MB.
+    // long, half as much again: 75 MB.
     const SpaceInputs slow{.frameBytes = 10000,
                            .lengthUs = 10000000,
                            .rateNum = 30000,
@@ -377,10 +380,10 @@ void TestRulesJob::spaceNeed_data() {
                            .sampleRate = 44100,
                            .channels = 2,
                            .outputSound = true,
-                           .bitRate = 8000000,
+                           .outputBitRate = 8000000,
                            .outputTimeFactor = 5};
-    QTest::newRow("other sound, motion at 20 %: the bit rate over the longer output")
-        << slow << qint64(3686400) << qint64(50000000 + 9600000);
+    QTest::newRow("other sound, 8 Mbit/s, motion at 20 %: the bit rate over the longer output")
+        << slow << qint64(3686400) << qint64(75000000 + 9600000);
     const SpaceInputs unknown{.lengthUs = 1000000,
                               .rateNum = 25,
                               .sampleRate = 44100,

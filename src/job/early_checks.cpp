@@ -4,7 +4,6 @@
 #include "common/workfolder.h"
 #include "job/early_check_rules.h"
 #include "platform/ffexpected.h"
-#include "platform/fffilters.h"
 #include "platform/ffinput.h"
 #include "platform/fflibrary.h"
 #include "platform/ffoptions.h"
@@ -17,7 +16,6 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QStorageInfo>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -173,8 +171,18 @@ SpaceInputs space_inputs(const Tmain& w, const QString& source, const Segment& s
     in.extractSound = w.radio_originalaudio->isChecked() || w.radio_backwardaudio->isChecked();
     in.reverseSound = w.radio_backwardaudio->isChecked();
     in.outputSound = !w.radio_an->isChecked();
-    in.bitRate = std::max<int64_t>(w.Decoder->GetFileStreamInfo().BitRate, video.BitRate);
-    if (settings.changeMotion)
-        in.outputTimeFactor = fffilters::time_factor(motion_piece(settings.motion));
+    // What the assembly will be told: its video bit rate, if any, and how the motion stretches
+    // the time.
+    std::vector<ffoptions::Option> options;
+    ffexpected::Output plan;
+    QString error;
+    if (ffoptions::parse(ffoptions::split_text(assembly_output_options(settings, w.source_facts())),
+                         options, error) &&
+        ffoutput::plan(w.output_path, options, plan, error)) {
+        for (const ffoptions::Option& o : options)
+            if (o.base() == "b" && (o.specifier().isEmpty() || o.specifier().startsWith('v')))
+                in.outputBitRate = o.value.toLongLong();
+        in.outputTimeFactor = plan.videoFactor;
+    }
     return in;
 }

@@ -5,8 +5,11 @@
 
 namespace {
 
-// Frames of a segment compress differently from the one that was measured: a fifth more.
+// Frames of a segment compress differently from the one that was measured: a fifth more. On
+// grainy 1080p and 4K clips the work folder's estimate came out 1.2 times its real peak.
 constexpr int64_t kMarginNum = 6, kMarginDen = 5;
+// Rate control over a short piece overshoots the asked bit rate.
+constexpr long double kRateMargin = 1.5L;
 // More than any sound codec of the output formats writes: 48 kHz stereo 16-bit PCM.
 constexpr long double kOutputSoundBytesPerSecond = 192000;
 // Disks give files whole blocks of 4 KiB.
@@ -53,7 +56,9 @@ SpaceNeed space_need(const SpaceInputs& in) {
         need.work += wav_bytes(in.lengthUs, in.sampleRate, 2);
 
     const long double outputSeconds = in.lengthUs / 1e6L * in.outputTimeFactor;
-    need.output = std::max(pictures, whole_up(in.bitRate / 8.0L * outputSeconds));
+    need.output = in.outputBitRate > 0
+                      ? whole_up(in.outputBitRate / 8.0L * outputSeconds * kRateMargin)
+                      : pictures;
     if (in.outputSound)
         need.output += whole_up(kOutputSoundBytesPerSecond * outputSeconds);
     return need;

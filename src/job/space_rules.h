@@ -21,7 +21,7 @@ struct SpaceInputs {
     bool extractSound = false;            // original.wav, in the source's channels
     bool reverseSound = false;            // backward.wav as well, always two channels
     bool outputSound = false;             // the output carries a sound stream
-    int64_t bitRate = 0;                  // the source's, bits per second; 0 when unknown
+    int64_t outputBitRate = 0;   // the output's video bits per second; 0: encoded at a quality
     double outputTimeFactor = 1; // output length over segment length (slower motion: above 1)
 };
 
@@ -31,9 +31,10 @@ struct SpaceNeed {
 };
 
 // The work folder holds every picture and the WAV files at once while the output is written;
-// each picture is taken a fifth larger than the measured one, in whole 4 KiB blocks.
-// The output is taken at the larger of the pictures' total (older codecs at their best
-// quality come close to it) and the source's bit rate over the output's length.
+// each picture is taken a fifth larger than the measured one, in whole 4 KiB blocks. An output
+// encoded at a bit rate is taken at half as much again over its length, for the rate control of
+// short pieces; one encoded at a quality at the pictures' total, which the older codecs at
+// their best quality come close to.
 SpaceNeed space_need(const SpaceInputs& in);
 
 // Free bytes of the disk that holds a folder; negative when unknown.
