@@ -108,8 +108,8 @@ bool in_work_folder(const QString& path) {
 bool same_file(const QString& a, const QString& b) {
     if (a == b)
         return true;
-    struct stat sa {
-    }, sb{};
+    struct stat sa {};
+    struct stat sb {};
     return stat_of(a, sa) && stat_of(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
