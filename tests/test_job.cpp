@@ -326,15 +326,27 @@ class JobTest : public QObject {
     }
 
     void aFailingTaskShowsFfmpegsReason() {
+        // The output's folder is there when the job starts and has become a file by the time
+        // the assembly writes in it.
         const QString blocker = folder + "/not a folder";
-        QFile b(blocker);
-        b.open(QIODevice::WriteOnly);
-        b.close();
+        QDir().mkpath(blocker);
         Windows w;
         w.main->load_videofile(stereo);
         w.dialogs.saveAnswers.push_back(blocker + "/out.mp4");
+        bool replaced = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!replaced && w.batchaudioc->isVisible()) {
+                replaced = true;
+                QDir(blocker).removeRecursively();
+                QFile b(blocker);
+                b.open(QIODevice::WriteOnly);
+            }
+        });
+        poll.start(1);
         w.main->BitBtn1Click();
         QTRY_VERIFY_WITH_TIMEOUT(texts(w.dialogs).contains("Process is finished!"), 60000);
+        QVERIFY(replaced);
         QCOMPARE(w.dialogs.messages.size(), 2);
         QCOMPARE(w.dialogs.messages[0].icon, MessageIcon::Warning);
         QCOMPARE(w.dialogs.messages[0].caption, QString("Tolvane"));

@@ -1,4 +1,6 @@
+#include "job/early_check_rules.h"
 #include "job/reverse_rules.h"
+#include "job/space_rules.h"
 
 #include <QStringList>
 #include <QTest>
@@ -20,7 +22,25 @@ class TestRulesJob : public QObject {
     void averagePercent();
     void reversedNumbers_data();
     void reversedNumbers();
+    void emptySegment_data();
+    void emptySegment();
+    void cropInsideFrame_data();
+    void cropInsideFrame();
+    void pathInsideFolder_data();
+    void pathInsideFolder();
+    void segmentFrameCount_data();
+    void segmentFrameCount();
+    void wavBytes_data();
+    void wavBytes();
+    void spaceNeed_data();
+    void spaceNeed();
+    void spaceShortage_data();
+    void spaceShortage();
+    void byteText_data();
+    void byteText();
 };
+
+Q_DECLARE_METATYPE(SpaceInputs)
 
 namespace {
 
@@ -206,6 +226,245 @@ void TestRulesJob::reversedNumbers() {
         QCOMPARE(rename_percent(k, count), bar[k - 1]);
     }
     QCOMPARE(rename_percent(0, 0), 0);
+}
+
+void TestRulesJob::emptySegment_data() {
+    QTest::addColumn<qint64>("lengthUs");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("end before start") << qint64(-40000) << true;
+    QTest::newRow("end at start") << qint64(0) << true;
+    QTest::newRow("below a millisecond, written as 00:00:00.000") << qint64(999) << true;
+    QTest::newRow("one millisecond") << qint64(1000) << false;
+    QTest::newRow("one frame at 25 per second") << qint64(40000) << false;
+}
+
+void TestRulesJob::emptySegment() {
+    QFETCH(qint64, lengthUs);
+    QFETCH(bool, empty);
+    QCOMPARE(segment_is_empty({5000000, lengthUs}), empty);
+}
+
+void TestRulesJob::cropInsideFrame_data() {
+    QTest::addColumn<QList<int>>("edges"); // left, top, right (last column), bottom (last row)
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("the whole frame") << QList<int>{0, 0, 319, 239} << 320 << 240 << true;
+    QTest::newRow("one column too far") << QList<int>{0, 0, 320, 239} << 320 << 240 << false;
+    QTest::newRow("one row too far") << QList<int>{0, 0, 319, 240} << 320 << 240 << false;
+    QTest::newRow("drawn on 640x480, inside it")
+        << QList<int>{300, 200, 599, 399} << 640 << 480 << true;
+    QTest::newRow("drawn on 640x480, then a 320x240 video loaded")
+        << QList<int>{300, 200, 599, 399} << 320 << 240 << false;
+    QTest::newRow("one pixel") << QList<int>{5, 5, 5, 5} << 320 << 240 << true;
+    QTest::newRow("left of the frame") << QList<int>{-1, 0, 10, 10} << 320 << 240 << false;
+    QTest::newRow("above the frame") << QList<int>{0, -1, 10, 10} << 320 << 240 << false;
+    QTest::newRow("crossed edges") << QList<int>{20, 0, 10, 10} << 320 << 240 << false;
+    QTest::newRow("no frame size") << QList<int>{0, 0, 10, 10} << -1 << -1 << false;
+}
+
+void TestRulesJob::cropInsideFrame() {
+    QFETCH(QList<int>, edges);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, inside);
+    QCOMPARE(crop_inside_frame({edges[0], edges[1], edges[2], edges[3]}, width, height), inside);
+}
+
+void TestRulesJob::pathInsideFolder_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("the folder itself") << "/c/tolvane/tmp"
+                                       << "/c/tolvane/tmp" << true;
+    QTest::newRow("a file in it") << "/c/tolvane/tmp/out.mp4"
+                                  << "/c/tolvane/tmp" << true;
+    QTest::newRow("deeper") << "/c/tolvane/tmp/a/b.mp4"
+                            << "/c/tolvane/tmp" << true;
+    QTest::newRow("a sibling sharing the start") << "/c/tolvane/tmp2/out.mp4"
+                                                 << "/c/tolvane/tmp" << false;
+    QTest::newRow("the parent") << "/c/tolvane"
+                                << "/c/tolvane/tmp" << false;
+    QTest::newRow("beside it") << "/c/tolvane/test.bmp"
+                               << "/c/tolvane/tmp" << false;
+    QTest::newRow("below the root") << "/v/out.mp4"
+                                    << "/" << true;
+}
+
+void TestRulesJob::pathInsideFolder() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, inside);
+    QCOMPARE(path_inside_folder(path, folder), inside);
+}
+
+void TestRulesJob::segmentFrameCount_data() {
+    QTest::addColumn<qint64>("lengthUs");
+    QTest::addColumn<int>("num");
+    QTest::addColumn<int>("den");
+    QTest::addColumn<qint64>("frames");
+    QTest::newRow("2 s at 25") << qint64(2000000) << 25 << 1 << qint64(50);
+    QTest::newRow("10 s at 29.97: 299.7 up to 300")
+        << qint64(10000000) << 30000 << 1001 << qint64(300);
+    QTest::newRow("a part of a frame counts") << qint64(1) << 25 << 1 << qint64(1);
+    QTest::newRow("rate unknown: 25") << qint64(4000000) << 0 << 1 << qint64(100);
+    QTest::newRow("no denominator: 25") << qint64(4000000) << 30 << 0 << qint64(100);
+    QTest::newRow("90000 per second, 28 hours without overflow")
+        << qint64(100800000000) << 90000 << 1 << qint64(9072000000);
+    QTest::newRow("nothing") << qint64(0) << 25 << 1 << qint64(0);
+}
+
+void TestRulesJob::segmentFrameCount() {
+    QFETCH(qint64, lengthUs);
+    QFETCH(int, num);
+    QFETCH(int, den);
+    QFETCH(qint64, frames);
+    QCOMPARE(segment_frame_count(lengthUs, num, den), frames);
+}
+
+void TestRulesJob::wavBytes_data() {
+    QTest::addColumn<qint64>("lengthUs");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<qint64>("bytes");
+    // A block for the header, then the samples, in whole 4096-byte blocks.
+    QTest::newRow("1 s, 48 kHz, 5.1: 4096 + 576 000 is 141.6 blocks")
+        << qint64(1000000) << 48000 << 6 << qint64(142 * 4096);
+    QTest::newRow("0.5 s, 44.1 kHz, stereo: 4096 + 88 200 is 22.5 blocks")
+        << qint64(500000) << 44100 << 2 << qint64(23 * 4096);
+    QTest::newRow("a part of a sample counts") << qint64(1) << 44100 << 1 << qint64(2 * 4096);
+    QTest::newRow("no sound") << qint64(1000000) << 0 << 0 << qint64(0);
+    QTest::newRow("no length") << qint64(0) << 48000 << 2 << qint64(0);
+}
+
+void TestRulesJob::wavBytes() {
+    QFETCH(qint64, lengthUs);
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(qint64, bytes);
+    QCOMPARE(wav_bytes(lengthUs, rate, channels), bytes);
+}
+
+void TestRulesJob::spaceNeed_data() {
+    QTest::addColumn<SpaceInputs>("inputs");
+    QTest::addColumn<qint64>("work");
+    QTest::addColumn<qint64>("output");
+    // 50 pictures of 100 000 bytes, a fifth more in whole blocks: 50 x 122 880 = 6 144 000;
+    // 48 kHz 5.1 for 2 s: 283 blocks, 1 159 168; the same as stereo: 95 blocks, 389 120;
+    // output sound 192 000 bytes a second.
+    const SpaceInputs base{.frameBytes = 100000,
+                           .lengthUs = 2000000,
+                           .rateNum = 25,
+                           .rateDen = 1,
+                           .sampleRate = 48000,
+                           .channels = 6};
+    SpaceInputs reversed = base;
+    reversed.extractSound = reversed.reverseSound = reversed.outputSound = true;
+    QTest::newRow("reverse sound: pictures and both WAV files")
+        << reversed << qint64(6144000 + 1159168 + 389120) << qint64(6144000 + 384000);
+    SpaceInputs original = reversed;
+    original.reverseSound = false;
+    QTest::newRow("original sound: pictures and original.wav")
+        << original << qint64(6144000 + 1159168) << qint64(6144000 + 384000);
+    QTest::newRow("mute: pictures alone") << base << qint64(6144000) << qint64(6144000);
+    SpaceInputs slowAtQuality = base;
+    slowAtQuality.outputTimeFactor = 5;
+    QTest::newRow("encoded at a quality, motion at 20 %: still the pictures' total")
+        << slowAtQuality << qint64(6144000) << qint64(6144000);
+    // 300 pictures of 10 000 bytes: 300 x 12 288 = 3 686 400; 1 MB/s for 10 s five times as
+    // long, half as much again: 75 MB.
+    const SpaceInputs slow{.frameBytes = 10000,
+                           .lengthUs = 10000000,
+                           .rateNum = 30000,
+                           .rateDen = 1001,
+                           .sampleRate = 44100,
+                           .channels = 2,
+                           .outputSound = true,
+                           .outputBitRate = 8000000,
+                           .outputTimeFactor = 5};
+    QTest::newRow("other sound, 8 Mbit/s, motion at 20 %: the bit rate over the longer output")
+        << slow << qint64(3686400) << qint64(75000000 + 9600000);
+    const SpaceInputs unknown{.lengthUs = 1000000,
+                              .rateNum = 25,
+                              .sampleRate = 44100,
+                              .channels = 2,
+                              .extractSound = true,
+                              .outputSound = true};
+    QTest::newRow("picture size unknown: the sound alone")
+        << unknown << qint64(45 * 4096) << qint64(192000);
+}
+
+void TestRulesJob::spaceNeed() {
+    QFETCH(SpaceInputs, inputs);
+    QFETCH(qint64, work);
+    QFETCH(qint64, output);
+    const SpaceNeed need = space_need(inputs);
+    QCOMPARE(need.work, work);
+    QCOMPARE(need.output, output);
+}
+
+void TestRulesJob::spaceShortage_data() {
+    QTest::addColumn<qint64>("workNeed");
+    QTest::addColumn<qint64>("outputNeed");
+    QTest::addColumn<qint64>("workFree");
+    QTest::addColumn<qint64>("outputFree");
+    QTest::addColumn<bool>("oneDisk");
+    QTest::addColumn<QString>("message"); // empty: enough room
+    const qint64 GB = 1000000000;
+    QTest::newRow("two disks, room on both") << 2 * GB << GB << 2 * GB << GB << false << QString();
+    QTest::newRow("two disks, the work disk short")
+        << 1400000000LL << GB << 320000000LL << 5 * GB << false
+        << "Not enough free space in /c/tolvane/tmp: the job needs about 1.4 GB for its work "
+           "files, 320 MB are free.";
+    QTest::newRow("two disks, the output disk short")
+        << GB << 700000000LL << 5 * GB << 650000000LL << false
+        << "Not enough free space in /v: the reversed video needs about 700 MB, 650 MB are "
+           "free.";
+    QTest::newRow("two disks, both short: the work disk first")
+        << 2 * GB << 2 * GB << GB << GB << false
+        << "Not enough free space in /c/tolvane/tmp: the job needs about 2.0 GB for its work "
+           "files, 1.0 GB are free.";
+    QTest::newRow("one disk: each fits alone, not both")
+        << 1400000000LL << 700000000LL << 2 * GB << 2 * GB << true
+        << "Not enough free space in /c/tolvane/tmp and /v, which share one disk: the job needs "
+           "about 2.1 GB (1.4 GB for its work files, 700 MB for the reversed video), 2.0 GB "
+           "are free.";
+    QTest::newRow("one disk, room for both")
+        << 1400000000LL << 700000000LL << 2100000000LL << 2100000000LL << true << QString();
+    QTest::newRow("free space unknown") << 2 * GB << 2 * GB << -1LL << -1LL << false << QString();
+}
+
+void TestRulesJob::spaceShortage() {
+    QFETCH(qint64, workNeed);
+    QFETCH(qint64, outputNeed);
+    QFETCH(qint64, workFree);
+    QFETCH(qint64, outputFree);
+    QFETCH(bool, oneDisk);
+    QFETCH(QString, message);
+    const std::optional<QString> shortage = space_shortage(
+        {workNeed, outputNeed}, {"/c/tolvane/tmp", workFree}, {"/v", outputFree}, oneDisk);
+    QCOMPARE(shortage.value_or(QString()), message);
+    QCOMPARE(shortage.has_value(), !message.isEmpty());
+}
+
+void TestRulesJob::byteText_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing") << qint64(0) << "0 bytes";
+    QTest::newRow("below a kilobyte") << qint64(999) << "999 bytes";
+    QTest::newRow("a kilobyte") << qint64(1000) << "1.0 kB";
+    QTest::newRow("one decimal below 10") << qint64(9940000) << "9.9 MB";
+    QTest::newRow("9.96 rounds to a whole 10") << qint64(9960000) << "10 MB";
+    QTest::newRow("whole from 10 on") << qint64(320400000) << "320 MB";
+    QTest::newRow("999.6 kB is 1.0 MB") << qint64(999600) << "1.0 MB";
+    QTest::newRow("gigabytes") << qint64(1400000000) << "1.4 GB";
+    QTest::newRow("terabytes") << qint64(12000000000000) << "12 TB";
+}
+
+void TestRulesJob::byteText() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(byte_text(bytes), text);
 }
 
 QTEST_APPLESS_MAIN(TestRulesJob)

@@ -1,7 +1,10 @@
 // The Reverse command and the extraction of the segment into images and sound.
 #include "app/p_main.h"
 #include "app/shell.h"
+#include "common/helpers_rules.h"
 #include "common/workfolder.h"
+#include "job/early_check_rules.h"
+#include "job/early_checks.h"
 #include "job/job_error.h"
 #include "job/joblock.h"
 #include "job/p_batchaudioc.h"
@@ -45,27 +48,64 @@ void Tmain::BitBtn1Click() {
             clear_work_folder();
         if (radio_otheraudio->isChecked() && edit_otheraudio->text().trimmed().isEmpty())
             return error_box(this, "Please select the audio file");
-        if (radio_crop->isChecked() && setcrop->ImageEnView1->SelectionRight() == 0 &&
-            setcrop->ImageEnView1->SelectionBottom() == 0)
+        if (radio_otheraudio->isChecked())
+            if (const QString problem = other_audio_problem(edit_otheraudio->text());
+                !problem.isEmpty())
+                return error_box(this, problem);
+        const TImageEnView& crop = *setcrop->ImageEnView1;
+        if (radio_crop->isChecked() && crop.SelectionRight() == 0 && crop.SelectionBottom() == 0)
             return error_box(this, "Please set cropping area!");
+        const TVideoStreamInfo video = Decoder->GetVideoStreamInfo();
+        if (radio_crop->isChecked() &&
+            !crop_inside_frame({crop.SelectionLeft(), crop.SelectionTop(), crop.SelectionRight(),
+                                crop.SelectionBottom()},
+                               video.Width, video.Height))
+            return error_box(this, QString("The cropping area from (%1, %2) to (%3, %4) does not "
+                                           "lie inside the video's %5 x %6 picture. Please set "
+                                           "the cropping area again.")
+                                       .arg(crop.SelectionLeft())
+                                       .arg(crop.SelectionTop())
+                                       .arg(crop.SelectionRight())
+                                       .arg(crop.SelectionBottom())
+                                       .arg(video.Width)
+                                       .arg(video.Height));
+        const Segment segment =
+            segment_of(split_begin->Value(), split_begin->MaxValue(), split_end->Value(),
+                       split_end->MaxValue(), video_duration);
+        if (segment_is_empty(segment))
+            return error_box(this, QString("The segment to reverse is empty: its end (%1) is not "
+                                           "after its start (%2). Please move the end slider "
+                                           "past the start slider.")
+                                       .arg(timecode_text(segment.startUs + segment.lengthUs),
+                                            timecode_text(segment.startUs)));
 
         const SaveDialogSetup setup =
             save_dialog_setup(source, split_begin->Value() == split_begin->MinValue());
         output_path = DialogService::instance().saveFile(this, {setup.filter, 0, setup.defaultExt});
         if (output_path.isEmpty())
             return;
-        if (output_path == source)
+        if (same_file(output_path, source))
             return error_box(this, "The reversed file name is as same as source file");
+        if (const QString problem = output_folder_problem(output_path); !problem.isEmpty())
+            return error_box(this, problem);
+        if (const QString problem = output_format_problem(output_path); !problem.isEmpty())
+            return error_box(this, problem);
+        if (in_work_folder(output_path))
+            return error_box(this, QString("%1 is inside Tolvane's work folder %2, which every "
+                                           "job empties. Please choose another folder for the "
+                                           "reversed video.")
+                                       .arg(output_path, folder));
         if (QFileInfo::exists(output_path) &&
             !DialogService::instance().confirm(
                 this, "Confirm", output_path + " already exists.\nDo you want to replace it?"))
             return;
+        if (const QString problem = space_problem(space_inputs(*this, source, segment), folder,
+                                                  QFileInfo(output_path).absolutePath());
+            !problem.isEmpty())
+            return error_box(this, problem);
 
         if (FFencoder->TaskCount() > 0)
             FFencoder->ClearTasks();
-        const Segment segment =
-            segment_of(split_begin->Value(), split_begin->MaxValue(), split_end->Value(),
-                       split_end->MaxValue(), video_duration);
         const QString tmp = folder + "/";
         const auto declare = [&](const QString& outputFile, const QString& outputOptions) {
             TInputOptions in;

@@ -1,5 +1,7 @@
 // Accepting, probing and loading the source video.
 #include "app/p_main.h"
+#include "common/workfolder.h"
+#include "job/early_checks.h"
 #include "platform/dialogs.h"
 #include "platform/rxslider.h"
 #include "platform/spinedit.h"
@@ -21,6 +23,11 @@ void Tmain::load_videofile(const QString& path) {
     };
     if (!extension_in_list(file_extension(path), SOURCE_EXTENSIONS))
         return fail("Please load video file");
+    if (in_work_folder(path))
+        return fail(QString("%1 is inside Tolvane's work folder %2, which every reverse job "
+                            "empties. Please move the video to another folder and load it from "
+                            "there.")
+                        .arg(path, work_folder()));
     if (!Decoder->OpenFile(path))
         return fail("File load error: " + Decoder->LastError());
     if (Decoder->FirstVideoStream() < 0)

@@ -1,0 +1,188 @@
+#include "job/early_checks.h"
+
+#include "app/p_main.h"
+#include "common/workfolder.h"
+#include "job/early_check_rules.h"
+#include "platform/ffexpected.h"
+#include "platform/ffinput.h"
+#include "platform/fflibrary.h"
+#include "platform/ffoptions.h"
+#include "platform/ffoutput.h"
+#include "settings/output_rules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStorageInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+QString system_reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool stat_of(const QString& path, struct stat& st) {
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A folder's free bytes and its file system.
+struct Disk {
+    int64_t free = -1;
+    dev_t device = 0;
+    bool known = false;
+};
+
+Disk disk_of(const QString& folder) {
+    Disk disk;
+    struct stat st {};
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !stat_of(folder, st))
+        return disk;
+    disk.free = storage.bytesAvailable();
+    disk.device = st.st_dev;
+    disk.known = true;
+    return disk;
+}
+
+} // namespace
+
+QString other_audio_problem(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("The audio file %1 does not exist.").arg(path);
+    if (!info.isFile())
+        return QStringLiteral("The audio file %1 is not a file.").arg(path);
+    std::vector<ffoptions::Option> none;
+    ffexpected::Input facts;
+    QString error;
+    if (!ffinput::probe(ffoptions::file_argument(path), none, facts, error))
+        return QStringLiteral("Cannot read the audio file: %1").arg(error);
+    if (!facts.hasAudio)
+        return QStringLiteral("The audio file %1 holds no sound.").arg(path);
+    return {};
+}
+
+QString output_folder_problem(const QString& outputPath) {
+    const QString folder = QFileInfo(outputPath).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("The folder %1 does not exist. Please choose another folder for "
+                              "the reversed video.")
+            .arg(folder);
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("The folder %1 cannot be written (%2). Please choose another "
+                              "folder for the reversed video.")
+            .arg(folder, system_reason(errno));
+    return {};
+}
+
+QString output_format_problem(const QString& outputPath) {
+    const QByteArray name = QFile::encodeName(QFileInfo(outputPath).fileName());
+    if (av_guess_format(nullptr, name.constData(), nullptr))
+        return {};
+    return QStringLiteral("FFmpeg cannot write a video named %1: it knows no format by that "
+                          "extension. Please choose one of the offered extensions.")
+        .arg(outputPath);
+}
+
+bool in_work_folder(const QString& path) {
+    const QString work = QFileInfo(work_folder()).canonicalFilePath();
+    if (work.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString target = info.canonicalFilePath();
+    return (!folder.isEmpty() && path_inside_folder(folder, work)) ||
+           (!target.isEmpty() && path_inside_folder(target, work));
+}
+
+bool same_file(const QString& a, const QString& b) {
+    if (a == b)
+        return true;
+    struct stat sa {};
+    struct stat sb {};
+    return stat_of(a, sa) && stat_of(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int64_t one_frame_bytes(const QString& source, const Segment& segment) {
+    // Only key frames are decoded, and the one at or before the middle is taken as it is, so
+    // no run of frames is decoded to reach the middle. That frame's time lies before the
+    // position asked for; the image writer would drop it at a constant rate, so frames pass
+    // with their own times.
+    const Segment middle{segment.startUs + segment.lengthUs / 2, segment.lengthUs};
+    const QStringList output = ffoptions::split_text(frames_output_options(segment));
+    std::vector<ffoptions::Option> parsed;
+    QString error;
+    if (!ffoptions::parse(output, parsed, error))
+        return 0;
+    const QString target = QStringLiteral("pipe:1");
+    QStringList args{"-hide_banner", "-nostdin", "-loglevel",       "error",
+                     "-skip_frame",  "nokey",    "-noaccurate_seek"};
+    args += ffoptions::split_text(frames_input_options(middle));
+    args += {"-i", ffoptions::file_argument(source)};
+    args += output;
+    args += {"-frames:v", "1", "-fps_mode", "passthrough"};
+    args += ffoutput::own_arguments(target, parsed);
+    args += target;
+
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::SeparateChannels);
+    ffmpeg.start(fflibrary::ffmpegProgram(), args, QIODevice::ReadOnly);
+    if (!ffmpeg.waitForFinished(30000)) {
+        ffmpeg.kill();
+        ffmpeg.waitForFinished();
+        return 0;
+    }
+    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return 0;
+    return ffmpeg.readAllStandardOutput().size();
+}
+
+QString space_problem(const SpaceInputs& inputs, const QString& workFolder,
+                      const QString& outputFolder) {
+    const Disk work = disk_of(workFolder);
+    const Disk output = disk_of(outputFolder);
+    const bool oneDisk = work.known && output.known && work.device == output.device;
+    const std::optional<QString> shortage = space_shortage(
+        space_need(inputs), {workFolder, work.free}, {outputFolder, output.free}, oneDisk);
+    return shortage.value_or(QString());
+}
+
+SpaceInputs space_inputs(const Tmain& w, const QString& source, const Segment& segment) {
+    const TVideoStreamInfo video = w.Decoder->GetVideoStreamInfo();
+    const TAudioStreamInfo audio = w.Decoder->GetAudioStreamInfo();
+    const AssemblySettings settings = w.assembly_settings();
+    SpaceInputs in;
+    in.frameBytes = one_frame_bytes(source, segment);
+    in.lengthUs = segment.lengthUs;
+    in.rateNum = video.FrameRateNum;
+    in.rateDen = video.FrameRateDen;
+    in.sampleRate = audio.SampleRate;
+    in.channels = audio.Channels;
+    in.extractSound = w.radio_originalaudio->isChecked() || w.radio_backwardaudio->isChecked();
+    in.reverseSound = w.radio_backwardaudio->isChecked();
+    in.outputSound = !w.radio_an->isChecked();
+    // What the assembly will be told: its video bit rate, if any, and how the motion stretches
+    // the time.
+    std::vector<ffoptions::Option> options;
+    ffexpected::Output plan;
+    QString error;
+    if (ffoptions::parse(ffoptions::split_text(assembly_output_options(settings, w.source_facts())),
+                         options, error) &&
+        ffoutput::plan(w.output_path, options, plan, error)) {
+        for (const ffoptions::Option& o : options)
+            if (o.base() == "b" && (o.specifier().isEmpty() || o.specifier().startsWith('v')))
+                in.outputBitRate = o.value.toLongLong();
+        in.outputTimeFactor = plan.videoFactor;
+    }
+    return in;
+}

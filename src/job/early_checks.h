@@ -1,0 +1,33 @@
+#pragma once
+// The checks before a reverse job that look at files, disks and FFmpeg. Those that return a
+// text return the message to show, empty when all is well.
+
+#include "job/reverse_rules.h"
+#include "job/space_rules.h"
+
+#include <QString>
+
+class Tmain;
+
+// The replacement sound: a readable file in which FFmpeg finds sound.
+QString other_audio_problem(const QString& path);
+// The output's folder exists and this user can write in it.
+QString output_folder_problem(const QString& outputPath);
+// FFmpeg knows a container for the output's name.
+QString output_format_problem(const QString& outputPath);
+
+// Whether `path`, or the file it leads to, lies in the work folder, which every job empties.
+bool in_work_folder(const QString& path);
+// Whether the two names are one file: the same text, or the same device and inode.
+bool same_file(const QString& a, const QString& b);
+
+// One picture from the middle of the segment encoded with the extraction's own options, into
+// memory: its size in bytes, 0 when it cannot be made.
+int64_t one_frame_bytes(const QString& source, const Segment& segment);
+// What the disk space of a job depends on, read from the main window; the one-picture encode
+// runs here.
+SpaceInputs space_inputs(const Tmain& window, const QString& source, const Segment& segment);
+// The message when the work folder's disk or the output folder's lacks the space the job
+// needs; empty otherwise.
+QString space_problem(const SpaceInputs& inputs, const QString& workFolder,
+                      const QString& outputFolder);
