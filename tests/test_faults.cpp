@@ -138,7 +138,7 @@ class FaultsTest : public QObject {
     struct Scenario {
         Sound sound;
         Action action;
-        QString stage; // the dialog's text when the action is taken
+        QString stage; // the dialog's text in the stage that fails, when the action is taken
         bool afterProgress;
         std::function<bool(const QString& message, const Run& run)> expected;
     };
@@ -156,7 +156,7 @@ class FaultsTest : public QObject {
             {"ffmpeg killed during the assembly",
              {Sound::Reverse, Action::KillFfmpeg, "Reverse Video Content......", true, crashed}},
             {"another audio file that is not audio",
-             {Sound::NotAudio, Action::None, "", false,
+             {Sound::NotAudio, Action::None, "Reverse Video Content......", false,
               [](const QString& text, const Run&) {
                   return text.contains("Decoder (codec none) not found");
               }}},
@@ -254,9 +254,12 @@ class FaultsTest : public QObject {
         w.dialogs.confirmAnswers.push_back(true);
         const Run run{out, work_folder(), disk ? disk->path() : QString()};
         bool acted = s.action == Action::None;
+        QStringList seen; // the stages the dialog showed
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
             const Tbatchaudioc& d = *w.batchaudioc;
+            if (d.isVisible() && !seen.contains(d.Label1->text()))
+                seen << d.Label1->text();
             if (acted || !d.isVisible() || d.Label1->text() != s.stage ||
                 (s.afterProgress && d.progresstotal->value() == 0))
                 return;
@@ -288,8 +291,16 @@ class FaultsTest : public QObject {
         poll.stop();
 
         QVERIFY(acted);
+        // No stage after the failing one began.
+        const QStringList stages{"Analyzing video, please wait......", "Reverse Video Header......",
+                                 "Reverse Audio Header......", "Reverse Video Container......",
+                                 "Reverse Video Content......"};
+        for (const QString& later : stages.mid(stages.indexOf(s.stage) + 1))
+            QVERIFY2(!seen.contains(later), qPrintable(later));
         QVERIFY(!w.batchaudioc->isVisible());
-        QVERIFY(!w.main->timer_endmsg->isActive());
+        for (const QTimer* stage : {w.main->timer_resound, w.main->timer_renamefile,
+                                    w.main->timer_i2v, w.main->timer_endmsg})
+            QVERIFY(!stage->isActive());
         QCOMPARE(w.dialogs.messages.size(), 1);
         const ScriptedDialogService::Message shown = w.dialogs.messages[0];
         QCOMPARE(shown.caption, QString("Tolvane"));

@@ -61,6 +61,7 @@ void Tmain::timer_i2vTimer() {
         task_progress.fill(0, FFi2v->TaskCount());
         running_encoder = "ffi2v";
         cancelled = false;
+        job_error.clear();
         batchaudioc->Label1->setText("Reverse Video Content......");
         batchaudioc->progresstotal->setValue(0);
         batchaudioc->Button1->setEnabled(true);
