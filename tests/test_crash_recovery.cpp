@@ -8,6 +8,7 @@
 #include "common/helpers.h"
 #include "common/workfolder.h"
 #include "job/joblock.h"
+#include "job/output_file.h"
 #include "platform/ffencoder.h"
 #include "platform/fflibrary.h"
 
@@ -193,7 +194,7 @@ QByteArray contents(const QString& path) {
 
 QStringList temporary_files(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    names.removeIf([](const QString& name) { return !is_temporary_output_name(name); });
+    names.removeIf([](const QString& name) { return !is_writing_name(name); });
     return names;
 }
 
@@ -282,7 +283,7 @@ class CrashRecoveryTest : public QObject {
     void aRunningJobIsLeftAlone() {
         QDir().mkpath(work_folder());
         QFile(work_folder() + "/to1.jpg").open(QIODevice::WriteOnly);
-        const QString temporary = folder_ + "/.running.tolvane-part.mkv";
+        const QString temporary = folder_ + "/.tolvane-running0.mkv";
         QFile(temporary).open(QIODevice::WriteOnly);
         JobLock running;
         QVERIFY(running.acquire());
@@ -308,7 +309,7 @@ class CrashRecoveryTest : public QObject {
             QSKIP("the program is not built beside the tests");
         QDir().mkpath(work_folder());
         QFile(work_folder() + "/from1.jpg").open(QIODevice::WriteOnly);
-        const QString temporary = folder_ + "/.killed.tolvane-part.avi";
+        const QString temporary = folder_ + "/.tolvane-killed00.avi";
         QFile(temporary).open(QIODevice::WriteOnly);
         JobLock().record_output(temporary);
         QProcess tolvane;
@@ -320,7 +321,7 @@ class CrashRecoveryTest : public QObject {
     }
 
     void aJobThatEndedDropsItsRecord() {
-        const QString temporary = folder_ + "/.ended.tolvane-part.mp4";
+        const QString temporary = folder_ + "/.tolvane-ended000.mp4";
         JobLock job;
         QVERIFY(job.acquire());
         job.record_output(temporary);
@@ -333,21 +334,20 @@ class CrashRecoveryTest : public QObject {
     void temporaryOutputName_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("temporary");
-        QTest::newRow("with extension") << ".reversed.tolvane-part.mp4" << true;
-        QTest::newRow("blanks, dots, letters") << ".my clip v1.2 ü.tolvane-part.mkv" << true;
-        QTest::newRow("no extension") << ".reversed.tolvane-part" << true;
-        QTest::newRow("hidden output") << "..hidden.tolvane-part.avi" << true;
+        QTest::newRow("with extension") << ".tolvane-a1b2c3d4.mp4" << true;
+        QTest::newRow("no extension") << ".tolvane-a1b2c3d4" << true;
         QTest::newRow("the output itself") << "reversed.mp4" << false;
-        QTest::newRow("not hidden") << "reversed.tolvane-part.mp4" << false;
-        QTest::newRow("marker not last") << ".reversed.tolvane-part.mp4.bak" << false;
-        QTest::newRow("another marker") << ".reversed.part.mp4" << false;
-        QTest::newRow("marker inside a word") << ".reversed.tolvane-parts.mp4" << false;
+        QTest::newRow("not hidden") << "tolvane-a1b2c3d4.mp4" << false;
+        QTest::newRow("token too short") << ".tolvane-a1b2c3.mp4" << false;
+        QTest::newRow("token too long") << ".tolvane-a1b2c3d4e.mp4" << false;
+        QTest::newRow("capitals in the token") << ".tolvane-A1B2C3D4.mp4" << false;
+        QTest::newRow("a second extension") << ".tolvane-a1b2c3d4.mp4.bak" << false;
         QTest::newRow("empty") << "" << false;
     }
     void temporaryOutputName() {
         QFETCH(QString, name);
         QFETCH(bool, temporary);
-        QCOMPARE(is_temporary_output_name(name), temporary);
+        QCOMPARE(is_writing_name(name), temporary);
     }
 
     // The clean-up removes exactly the recorded temporary file, never what a damaged or
@@ -367,7 +367,7 @@ class CrashRecoveryTest : public QObject {
         const QString dir = fixtures::temp_folder("record " + kind);
         const QString users = dir + "/movie.mp4";
         QFile(users).open(QIODevice::WriteOnly);
-        QString entry = dir + "/.movie.tolvane-part.mp4"; // what the record names
+        QString entry = dir + "/.tolvane-movie000.mp4"; // what the record names
         QString recorded = entry;
         if (kind == "temporary file" || kind == "relative")
             QFile(entry).open(QIODevice::WriteOnly);

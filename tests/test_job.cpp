@@ -279,7 +279,8 @@ class JobTest : public QObject {
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
-        QCOMPARE(QDir(folder).entryList({".kept*"}, QDir::Files | QDir::Hidden).size(), 0);
+        QCOMPARE(QDir(folder).entryList({".kept*", ".tolvane-*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void aSecondJobWaitsForTheFirst() {
@@ -344,14 +345,15 @@ class JobTest : public QObject {
             }
         });
         poll.start(1);
-        w.main->BitBtn1Click();
-        QTRY_VERIFY_WITH_TIMEOUT(texts(w.dialogs).contains("Process is finished!"), 60000);
+        w.main->BitBtn1Click(); // returns when the job has ended
         QVERIFY(replaced);
-        QCOMPARE(w.dialogs.messages.size(), 2);
+        QVERIFY(!w.main->timer_endmsg->isActive());
+        QCOMPARE(w.dialogs.messages.size(), 1);
         QCOMPARE(w.dialogs.messages[0].icon, MessageIcon::Warning);
         QCOMPARE(w.dialogs.messages[0].caption, QString("Tolvane"));
-        QVERIFY2(w.dialogs.messages[0].text.contains("Not a directory"),
-                 qPrintable(w.dialogs.messages[0].text));
+        const QString text = w.dialogs.messages[0].text;
+        QVERIFY2(text.contains(blocker + "/out.mp4: Not a directory"), qPrintable(text));
+        QVERIFY2(!text.contains(".tolvane-"), qPrintable(text));
         QVERIFY(folder_is_empty(work_folder()));
     }
 };

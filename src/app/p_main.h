@@ -68,6 +68,7 @@ class Tmain : public QMainWindow {
     QVector<int32_t> task_progress;
     QString running_encoder;
     bool cancelled = false;
+    QString job_error; // the running stage's first failure, shown when its last task has ended
     QString library_folder;
 
     // Components. `Decoder` belongs with the extraction: it holds the loaded source open

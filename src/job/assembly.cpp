@@ -2,10 +2,13 @@
 #include "app/p_main.h"
 #include "app/shell.h"
 #include "common/workfolder.h"
+#include "job/failure_rules.h"
 #include "job/job_error.h"
 #include "job/joblock.h"
+#include "job/output_file.h"
 #include "job/p_batchaudioc.h"
 #include "job/reverse_rules.h"
+#include "job/stage_failure.h"
 #include "platform/dialogs.h"
 #include "settings/output_rules.h"
 
@@ -18,23 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-namespace {
-
-// The name the assembly writes under until it has succeeded: hidden, in the output's folder,
-// with the output's extension so FFmpeg still picks the container by it.
-QString writing_name(const QString& output) {
-    const QFileInfo info(output);
-    QString name = "." + info.completeBaseName() + ".tolvane-part";
-    if (!info.suffix().isEmpty())
-        name += "." + info.suffix();
-    return info.dir().filePath(name);
-}
-
-} // namespace
 
 void Tmain::timer_i2vTimer() {
     timer_i2v->stop();
@@ -65,7 +51,7 @@ void Tmain::timer_i2vTimer() {
         TOutputOptions out;
         FFi2v->ResetOutputOptions(out);
         out.Options = assembly_output_options(assembly_settings(), source_facts());
-        writing_path = writing_name(output_path);
+        writing_path = new_writing_path(output_path);
         jobLock_->record_output(writing_path);
         if (FFi2v->SetOutput(task, writing_path, out) < 0) {
             FFi2v->RemoveTask(task);
@@ -77,6 +63,7 @@ void Tmain::timer_i2vTimer() {
         task_progress.fill(0, FFi2v->TaskCount());
         running_encoder = "ffi2v";
         cancelled = false;
+        job_error.clear();
         batchaudioc->Label1->setText("Reverse Video Content......");
         batchaudioc->progresstotal->setValue(0);
         batchaudioc->Button1->setEnabled(true);
@@ -95,30 +82,32 @@ void Tmain::FFi2vProgress(const TProgressInfo& info) {
 
 void Tmain::FFi2vTerminate(const TTerminateInfo& info) {
     if (info.TaskIndex >= 0) {
-        // The finished file replaces the chosen one only now; anything else is dropped.
-        if (info.Finished && !info.Exception && !cancelled) {
-            const QByteArray from = QFile::encodeName(writing_path);
-            const QByteArray to = QFile::encodeName(output_path);
-            if (std::rename(from.constData(), to.constData()) != 0) {
-                const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-                QFile::remove(writing_path);
-                DialogService::instance().message(this, APP_TITLE,
-                                                  "Cannot write " + output_path + ": " + reason,
-                                                  MessageIcon::Warning);
-            }
+        // The new file replaces the chosen one only once it is checked; anything else is
+        // dropped.
+        QString failure;
+        if (info.Finished && !cancelled) {
+            failure = put_in_place(writing_path, output_path,
+                                   {!radio_an->isChecked() && ffverify::takes_sound(output_path),
+                                    FFi2v->ExpectedDuration(info.TaskIndex)});
         } else {
             QFile::remove(writing_path);
+            if (info.Exception)
+                failure = stage_failure_text(
+                    with_chosen_name(info.ExceptionMsg, writing_path, output_path),
+                    QFileInfo(output_path).absolutePath());
         }
-    }
-    if (info.Exception) {
-        DialogService::instance().message(this, APP_TITLE, info.ExceptionMsg, MessageIcon::Warning);
+        if (job_error.isEmpty())
+            job_error = failure;
         return;
     }
-    if (info.TaskIndex < 0 && info.Finished) {
-        clear_work_folder();
-        if (!cancelled)
-            timer_endmsg->start();
-    }
+    if (!info.Finished)
+        return;
+    if (!cancelled && !job_error.isEmpty())
+        DialogService::instance().message(this, APP_TITLE, job_error, MessageIcon::Warning);
+    clear_work_folder();
+    if (!cancelled && job_error.isEmpty())
+        timer_endmsg->start();
+    job_error.clear();
 }
 
 void Tmain::timer_endmsgTimer() {

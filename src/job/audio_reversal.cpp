@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "common/workfolder.h"
 #include "job/p_batchaudioc.h"
+#include "job/stage_failure.h"
 #include "platform/audiofile.h"
 #include "platform/dialogs.h"
 
@@ -30,8 +31,9 @@ void Tbatchaudioc::Timer_resound_doTimer() {
     const QString tmp = work_folder() + "/";
     if (!AudioTransform21->Reverse(tmp + "original.wav", tmp + "backward.wav")) {
         // The job cannot go on without its sound: say why and end it.
-        DialogService::instance().message(this, APP_TITLE, AudioTransform21->LastError(),
-                                          MessageIcon::Error);
+        DialogService::instance().message(
+            this, APP_TITLE, stage_failure_text(AudioTransform21->LastError(), work_folder()),
+            MessageIcon::Error);
         main_->clear_work_folder();
     }
 }

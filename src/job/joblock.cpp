@@ -2,11 +2,11 @@
 
 #include "common/helpers.h"
 #include "common/workfolder.h"
+#include "job/output_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -25,8 +25,7 @@ QString recorded_output() {
 void remove_recorded_output() {
     const QString path = recorded_output();
     const QFileInfo info(path);
-    if (info.isAbsolute() && info.isFile() && !info.isSymLink() &&
-        is_temporary_output_name(info.fileName()))
+    if (info.isAbsolute() && info.isFile() && !info.isSymLink() && is_writing_name(info.fileName()))
         QFile::remove(path);
     QFile::remove(record_path());
 }
@@ -61,11 +60,6 @@ void JobLock::release() {
         lock_->unlock();
     }
     lock_.reset();
-}
-
-bool is_temporary_output_name(const QString& fileName) {
-    static const QRegularExpression form(R"(^\..*\.tolvane-part(\.[^.]+)?$)");
-    return form.match(fileName).hasMatch();
 }
 
 bool clear_stale_job() {

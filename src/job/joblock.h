@@ -24,10 +24,6 @@ class JobLock {
     std::unique_ptr<QLockFile> lock_;
 };
 
-// True for the name the assembly writes under until it succeeds:
-// ".<name>.tolvane-part" with the output's extension, if any, after it.
-bool is_temporary_output_name(const QString& fileName);
-
 // Run at start-up: when no copy of the program runs a job, empties the work folder and
 // removes the recorded temporary output of a job that was killed. False when another copy
 // runs a job; nothing is touched then.

@@ -9,6 +9,7 @@
 #include "job/joblock.h"
 #include "job/p_batchaudioc.h"
 #include "job/reverse_rules.h"
+#include "job/stage_failure.h"
 #include "platform/dialogs.h"
 #include "platform/imageenview.h"
 #include "platform/rxslider.h"
@@ -157,13 +158,19 @@ void Tmain::FFencoderProgress(const TProgressInfo& info) {
 
 void Tmain::FFencoderTerminate(const TTerminateInfo& info) {
     if (info.Exception) {
-        DialogService::instance().message(this, APP_TITLE, info.ExceptionMsg, MessageIcon::Warning);
+        // The job cannot go on without what that task writes, so the others need not finish;
+        // the first failure is the one shown.
+        if (job_error.isEmpty())
+            job_error = stage_failure_text(info.ExceptionMsg, work_folder());
+        FFencoder->StopTasks(false);
         return;
     }
     if (info.TaskIndex < 0 && info.Finished) {
+        if (!cancelled && job_error.isEmpty())
+            return timer_resound->start();
         if (!cancelled)
-            timer_resound->start();
-        else
-            clear_work_folder();
+            DialogService::instance().message(this, APP_TITLE, job_error, MessageIcon::Warning);
+        job_error.clear();
+        clear_work_folder();
     }
 }

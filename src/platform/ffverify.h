@@ -1,0 +1,50 @@
+#pragma once
+// Checking a finished output file before it is handed to the user: it opens, reads to its
+// end, holds the streams asked for, and lasts as long as expected.
+
+#include <QString>
+#include <cstdint>
+
+namespace ffverify {
+
+// What the file is expected to hold.
+struct Expected {
+    bool sound = false;   // a sound stream must be there besides the pictures
+    int64_t duration = 0; // microseconds; 0 when unknown (not compared then)
+};
+
+// What reading every packet of one stream found; times in microseconds.
+struct StreamFacts {
+    int64_t packets = 0;
+    int64_t start = 0; // earliest packet time
+    int64_t end = 0;   // latest packet time plus its duration
+    int64_t longestPacket = 0;
+    int64_t span() const { return end - start; }
+};
+
+// What reading the whole file found.
+struct OutputFacts {
+    QString openError;        // why it cannot be opened; empty when it can
+    QString readError;        // why it cannot be read to its end; empty when it can
+    StreamFacts video, sound; // the best stream of each kind; no packets when there is none
+};
+
+// True when the container that FFmpeg picks for `path` by its extension carries sound.
+bool takes_sound(const QString& path);
+
+// Opens the file with libavformat and reads every packet of it; the stream times come from
+// the packets, not from the header, so a file cut short shows it.
+OutputFacts read_output(const QString& path);
+
+// What is wrong with the file, in words that follow "the new file" ("holds no sound", "has
+// pictures for 1.20 s where 2.00 s were expected"); empty when nothing is. Every stream asked
+// for must last the expected time, and the shortest of them no longer, give or take two frame
+// intervals (one at each end: a last picture whose display time is not stored, an encoder's
+// start offset), the longest sound packet (sound ends on a whole packet) and 2 % of the
+// expected time (lengths that the inputs' headers state are not exact).
+QString problem(const OutputFacts& facts, const Expected& expected);
+
+// read_output and problem together.
+QString check_output(const QString& path, const Expected& expected);
+
+} // namespace ffverify
