@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   libsndfile1-dev ffmpeg
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core valgrind
 )
 
 missing=()

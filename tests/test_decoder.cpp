@@ -1,7 +1,9 @@
 // The source decoder on real clips made with the ffmpeg program.
 
+#include "common/helpers_rules.h"
 #include "fixtures.h"
 #include "platform/ffdecoder.h"
+#include "quadrant_clips.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,13 +73,64 @@ const Clips& clips() {
     return made;
 }
 
+// The quadrant clips of every frame size, made once.
+const QMap<QString, QString>& quadrant_clips() {
+    static const QMap<QString, QString> made = [] {
+        QMap<QString, QString> paths;
+        const QString folder = fixtures::temp_folder("frame sizes");
+        for (const quadrants::ClipSize& clip : quadrants::kSizes)
+            paths[clip.name] = quadrants::make_clip(folder, clip);
+        return paths;
+    }();
+    return made;
+}
+
+// The sizes a picture of `size` is converted to besides its own: fitted into a preview, an
+// odd few pixels, and odd sizes up to twice as large.
+QVector<QSize> converted_sizes(QSize size) {
+    const Edges preview = fit_rect({0, 0, size.width(), size.height()}, {0, 0, 356, 188});
+    return {QSize(preview.right - preview.left, preview.bottom - preview.top), QSize(7, 5),
+            QSize(std::min(size.width() * 2 + 1, 2001), std::min(size.height() * 2 + 1, 2001))};
+}
+
+// Opens `path`, decodes its first picture and checks it converted to its own size and to
+// the others; the first fault found, described, or empty.
+QString convert_checked(TFFDecoder& decoder, const QString& path, QSize size) {
+    if (!decoder.OpenFile(path) || !decoder.DecodeVideoFrame(decoder.FirstVideoStream()))
+        return path + ": " + decoder.LastError();
+    QImage picture;
+    if (!decoder.CopyFrameToBitmap(picture))
+        return "full size: " + decoder.LastError();
+    if (picture.size() != size)
+        return QString("full size came out %1x%2").arg(picture.width()).arg(picture.height());
+    if (const QString fault = quadrants::mismatch(picture); !fault.isEmpty())
+        return fault;
+    for (const QSize other : converted_sizes(size)) {
+        QImage scaled;
+        if (!decoder.CopyFrameToBitmap(scaled, other))
+            return "scaled: " + decoder.LastError();
+        if (scaled.size() != other)
+            return QString("scaled to %1x%2 came out %3x%4")
+                .arg(other.width())
+                .arg(other.height())
+                .arg(scaled.width())
+                .arg(scaled.height());
+        if (const QString fault = quadrants::mismatch(scaled, size); !fault.isEmpty())
+            return fault;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestDecoder : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { clips(); }
+    void initTestCase() {
+        clips();
+        quadrant_clips();
+    }
     void nothingOpenGivesDefaults();
     void openFailsCleanly_data();
     void openFailsCleanly();
@@ -93,6 +146,10 @@ class TestDecoder : public QObject {
     void decodesOnToTheEnd();
     void framePtsCountsFromTheStreamStart();
     void copyFrameToBitmapSizes();
+    void convertsEveryFrameSize_data();
+    void convertsEveryFrameSize();
+    void oneDecoderThroughEveryFrameSize();
+    void aKeptPictureIsNotOverwritten();
     void relativeNameStartingWithADash();
 };
 
@@ -356,6 +413,53 @@ void TestDecoder::copyFrameToBitmapSizes() {
     QCOMPARE(bitmap.size(), QSize(320, 240));
     QCOMPARE(std::lround(frame_number_of(bitmap)), 40);
     QVERIFY(!decoder.CopyFrameToBitmap(bitmap, QSize(0, 188)));
+}
+
+void TestDecoder::convertsEveryFrameSize_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    for (const quadrants::ClipSize& clip : quadrants::kSizes)
+        QTest::newRow(clip.name) << quadrant_clips()[clip.name] << clip.size;
+}
+
+void TestDecoder::convertsEveryFrameSize() {
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    TFFDecoder decoder;
+    const QString fault = convert_checked(decoder, path, size);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void TestDecoder::oneDecoderThroughEveryFrameSize() {
+    // From 4K down to 2 x 2 and back up: every picture after a larger or smaller one.
+    TFFDecoder decoder;
+    QVector<quadrants::ClipSize> order(std::rbegin(quadrants::kSizes),
+                                       std::rend(quadrants::kSizes));
+    order += QVector<quadrants::ClipSize>(std::begin(quadrants::kSizes) + 1,
+                                          std::end(quadrants::kSizes));
+    for (const quadrants::ClipSize& clip : order) {
+        const QString fault = convert_checked(decoder, quadrant_clips()[clip.name], clip.size);
+        QVERIFY2(fault.isEmpty(), qPrintable(QString(clip.name) + ": " + fault));
+    }
+}
+
+void TestDecoder::aKeptPictureIsNotOverwritten() {
+    TFFDecoder decoder;
+    QVERIFY(decoder.OpenFile(clips().mp4));
+    QVERIFY(decoder.DecodeVideoFrame(decoder.FirstVideoStream()));
+    QImage full, scaled;
+    QVERIFY(decoder.CopyFrameToBitmap(full));
+    QVERIFY(decoder.CopyFrameToBitmap(scaled, QSize(64, 48)));
+    const QImage keptFull = full, keptScaled = scaled;
+
+    QVERIFY(decoder.Seek(SEEK_FLAG_BACKWARD, 1600000));
+    QVERIFY(decoder.DecodeVideoFrame(decoder.FirstVideoStream()));
+    QVERIFY(decoder.CopyFrameToBitmap(full));
+    QVERIFY(decoder.CopyFrameToBitmap(scaled, QSize(64, 48)));
+    QCOMPARE(std::lround(frame_number_of(full)), 40);
+    QCOMPARE(std::lround(frame_number_of(scaled)), 40);
+    QCOMPARE(std::lround(frame_number_of(keptFull)), 0);
+    QCOMPARE(std::lround(frame_number_of(keptScaled)), 0);
 }
 
 void TestDecoder::relativeNameStartingWithADash() {

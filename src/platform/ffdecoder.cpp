@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -57,6 +58,27 @@ AVPixelFormat plain_pixel_format(int format, bool& fullRange) {
     }
 }
 
+// swscale's SIMD code stores whole blocks of pixels, so it may write past the end of a row
+// and past the end of the last one. A QImage's own buffer has rows of exactly width * 4 bytes
+// and nothing after them; a converted picture therefore goes into a buffer laid out like
+// FFmpeg's own frames, with rows on 64-byte boundaries and room after the last one, which the
+// QImage then owns.
+constexpr int kRowAlignment = 64;
+constexpr int kTailPadding = 64;
+
+QImage padded_image(QSize size) {
+    const qsizetype stride = FFALIGN(qsizetype(size.width()) * 4, kRowAlignment);
+    const qsizetype bytes = stride * size.height() + kTailPadding;
+    auto* data = static_cast<uchar*>(av_malloc(size_t(bytes)));
+    if (!data)
+        return {};
+    // AV_PIX_FMT_RGB32 is the native-endian 0xAARRGGBB word that QImage::Format_RGB32 holds.
+    QImage image(data, size.width(), size.height(), stride, QImage::Format_RGB32, av_free, data);
+    if (image.isNull())
+        av_free(data);
+    return image;
+}
+
 constexpr int kMaxSeekRetries = 5;
 // Streams whose packets carry no key flags at all are decoded as they come after this many.
 constexpr int kMaxDroppedPackets = 2000;
@@ -84,6 +106,9 @@ struct TFFDecoder::State {
     int64_t framePts = 0;
 
     SwsContext* scaler = nullptr;
+    // The buffers of the last full-size and the last scaled conversion, written again by the
+    // next one of their kind once no image outside the decoder shares them.
+    QImage fullBuffer, scaledBuffer;
 
     QString lastError;
 
@@ -104,6 +129,7 @@ struct TFFDecoder::State {
         av_frame_unref(incoming);
         av_packet_unref(packet);
         framePts = 0;
+        fullBuffer = scaledBuffer = QImage();
         avformat_close_input(&format);
         fileName.clear();
         videoCount = audioCount = 0;
@@ -423,17 +449,21 @@ bool TFFDecoder::State::convert(QImage& bitmap, QSize size) {
                                  1 << 16);
     scaler = context;
 
-    // AV_PIX_FMT_RGB32 is the native-endian 0xAARRGGBB word that QImage::Format_RGB32 holds.
-    if (bitmap.size() != size || bitmap.format() != QImage::Format_RGB32)
-        bitmap = QImage(size, QImage::Format_RGB32);
-    if (bitmap.isNull())
+    QImage& buffer = scaled ? scaledBuffer : fullBuffer;
+    // The caller's picture from the last conversion is replaced, so its buffer can be reused.
+    if (bitmap.constBits() == buffer.constBits())
+        bitmap = QImage();
+    if (buffer.size() != size || !buffer.isDetached())
+        buffer = padded_image(size);
+    if (buffer.isNull())
         return fail(AVERROR(ENOMEM));
-    uint8_t* destination[4] = {bitmap.bits(), nullptr, nullptr, nullptr};
-    const int destinationStride[4] = {int(bitmap.bytesPerLine()), 0, 0, 0};
+    uint8_t* destination[4] = {buffer.bits(), nullptr, nullptr, nullptr};
+    const int destinationStride[4] = {int(buffer.bytesPerLine()), 0, 0, 0};
     const int rows = sws_scale(context, picture->data, picture->linesize, 0, picture->height,
                                destination, destinationStride);
     if (rows <= 0)
         return fail(AVERROR(EINVAL));
+    bitmap = buffer;
     return true;
 }
 

@@ -63,7 +63,9 @@ class TFFDecoder {
     bool Seek(int flags, int64_t positionUs);
     // Decodes the next complete picture of the given stream (the first video stream).
     bool DecodeVideoFrame(int stream);
-    // Converts the last decoded picture into `bitmap`, which takes the picture's size.
+    // Converts the last decoded picture into `bitmap`, which takes the picture's size. The
+    // result is a Format_RGB32 image over a buffer of the decoder's (padded rows); a copy of
+    // it kept elsewhere is never written by a later conversion.
     bool CopyFrameToBitmap(QImage& bitmap);
     // The same picture converted straight into `size` (for the previews).
     bool CopyFrameToBitmap(QImage& bitmap, QSize size);

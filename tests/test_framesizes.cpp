@@ -1,0 +1,130 @@
+// Every picture the main window draws from a decoded frame, for frame sizes from 2 x 2 to 4K:
+// both previews, the enlarged view and the crop frame, one clip or several in one window.
+#include "fixtures.h"
+#include "quadrant_clips.h"
+#include "window_fixture.h"
+
+#include "common/helpers.h"
+#include "common/helpers_rules.h"
+#include "platform/imageenview.h"
+#include "platform/rxslider.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Checks the preview canvas: the quadrants in the fitted rectangle and black beside it.
+QString preview_mismatch(TPicture* picture, QSize frame) {
+    const QImage canvas = picture->Canvas().toImage();
+    const Edges fitted =
+        fit_rect({0, 0, frame.width(), frame.height()}, {0, 0, canvas.width(), canvas.height()});
+    const QRect inside(fitted.left, fitted.top, fitted.right - fitted.left,
+                       fitted.bottom - fitted.top);
+    const QPoint beside[] = {{inside.left() - 1, inside.center().y()},
+                             {inside.right() + 1, inside.center().y()},
+                             {inside.center().x(), inside.top() - 1},
+                             {inside.center().x(), inside.bottom() + 1}};
+    for (const QPoint p : beside)
+        if (canvas.rect().contains(p) && canvas.pixel(p) != qRgb(0, 0, 0))
+            return QString("margin pixel (%1, %2) is not black").arg(p.x()).arg(p.y());
+    return quadrants::mismatch(canvas.copy(inside), frame);
+}
+
+// Opens the enlarged view with `open` and returns what it shows, closing it from a timer.
+QImage enlarged_view(const std::function<void()>& open) {
+    QImage shown;
+    QTimer::singleShot(0, [&shown] {
+        QWidget* view = QApplication::activeModalWidget();
+        if (!view)
+            return;
+        shown = view->grab().toImage();
+        view->close();
+    });
+    open();
+    return shown;
+}
+
+struct CropFrame {
+    QImage shown, saved;
+};
+
+// Opens the crop dialog as the button does and takes what it shows and the frame file.
+CropFrame crop_frame(Windows& w) {
+    CropFrame frame;
+    QFile::remove(program_folder() + "test.bmp");
+    QTimer::singleShot(0, [&] {
+        frame.shown = w.setcrop->ImageEnView1->Image();
+        w.setcrop->close();
+    });
+    w.main->bt_setcrop->click();
+    frame.saved = QImage(program_folder() + "test.bmp");
+    return frame;
+}
+
+} // namespace
+
+class FrameSizesTest : public QObject {
+    Q_OBJECT
+    QMap<QString, QString> clips;
+    QMap<QString, QSize> sizes;
+
+  private slots:
+    void initTestCase() {
+        use_test_folders();
+        const QString folder = fixtures::temp_folder("frame sizes");
+        for (const quadrants::ClipSize& clip : quadrants::kSizes) {
+            clips[clip.name] = quadrants::make_clip(folder, clip);
+            sizes[clip.name] = clip.size;
+        }
+    }
+
+    void everyPictureOfTheWindow_data() {
+        QTest::addColumn<QStringList>("loaded");
+        for (const quadrants::ClipSize& clip : quadrants::kSizes)
+            QTest::newRow(clip.name) << QStringList{clip.name};
+        QTest::newRow("1920x1080 then 600x340") << QStringList{"1920x1080", "600x340"};
+        QTest::newRow("3840x2160 then 2x2 then 599x339")
+            << QStringList{"3840x2160", "2x2", "599x339"};
+    }
+
+    void everyPictureOfTheWindow() {
+        QFETCH(QStringList, loaded);
+        Windows w;
+        Tmain& m = *w.main;
+        m.show();
+        m.radio_crop->click();
+        for (const QString& name : loaded) {
+            const QSize size = sizes[name];
+            m.load_videofile(clips[name]);
+            QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.texts().join('\n')));
+            // Every frame is the same picture; the sliders move so that both previews draw.
+            m.split_begin->SetValue(1);
+            m.split_end->SetValue(m.total_frames - 1);
+            QCOMPARE(m.frame_bitmap.size(), size);
+            QCOMPARE(quadrants::mismatch(m.frame_bitmap), QString());
+            QCOMPARE(preview_mismatch(m.Image_start, size), QString());
+            QCOMPARE(preview_mismatch(m.image_end, size), QString());
+
+            for (const auto& open : {std::function<void()>([&] { m.Image_startClick(); }),
+                                     std::function<void()>([&] { m.image_endClick(); })}) {
+                const QImage view = enlarged_view(open);
+                QCOMPARE(view.size(), size);
+                QCOMPARE(quadrants::mismatch(view), QString());
+            }
+
+            const CropFrame crop = crop_frame(w);
+            QCOMPARE(crop.shown.size(), size);
+            QCOMPARE(quadrants::mismatch(crop.shown), QString());
+            QCOMPARE(crop.saved.size(), size);
+            QCOMPARE(quadrants::mismatch(crop.saved), QString());
+            QVERIFY(w.dialogs.messages.isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(FrameSizesTest)
+#include "test_framesizes.moc"
