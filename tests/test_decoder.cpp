@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <atomic>
 #include <cmath>
@@ -36,6 +37,9 @@ QStringList fixed_key_frames(const QStringList& codec) {
 
 struct Clips {
     QString folder, mp4, avi, wmv, mkv, ts, audioOnly, empty, garbage;
+    // What headers get wrong: a raw MPEG-2 stream, an MPEG-PS file, sound a second longer
+    // than the pictures, an MPEG-TS file with key frames 2.48 s apart, an FLV without index.
+    QString raw, ps, longSound, longGop, flv;
 };
 
 const Clips& clips() {
@@ -61,6 +65,20 @@ const Clips& clips() {
         c.avi = fixtures::make_clip(c.folder + "/silent clip.avi", clip);
 
         c.audioOnly = fixtures::make_rising_wav(c.folder + "/sound only.mp4", 1.5, 2, 48000, "aac");
+        c.raw = c.folder + "/elementary.mpg";
+        fixtures::run_ffmpeg(
+            {"-i", c.avi, "-c:v", "mpeg2video", "-bf", "2", "-f", "mpeg2video", c.raw});
+        c.ps = c.folder + "/program.mpg";
+        fixtures::run_ffmpeg(
+            {"-i", c.mp4, "-c:v", "mpeg2video", "-bf", "2", "-c:a", "mp2", "-f", "vob", c.ps});
+        c.longSound = c.folder + "/long sound.mkv";
+        fixtures::run_ffmpeg({"-i", c.mkv, "-f", "lavfi", "-i", "sine=d=3", "-map", "0:v", "-map",
+                              "1:a", "-c:v", "copy", "-c:a", "aac", c.longSound});
+        c.longGop = c.folder + "/long gop.ts";
+        fixtures::run_ffmpeg({"-i", c.avi, "-c:v", "mpeg2video", "-g", "62", "-sc_threshold",
+                              "1000000000", c.longGop});
+        c.flv = c.folder + "/clip.flv";
+        fixtures::run_ffmpeg({"-i", c.mp4, "-c", "copy", c.flv});
         c.empty = c.folder + "/empty.avi";
         QFile(c.empty).open(QIODevice::WriteOnly);
         c.garbage = c.folder + "/garbage.avi";
@@ -151,6 +169,10 @@ class TestDecoder : public QObject {
     void oneDecoderThroughEveryFrameSize();
     void aKeptPictureIsNotOverwritten();
     void relativeNameStartingWithADash();
+    void timesReadFromThePictures_data();
+    void timesReadFromThePictures();
+    void inputSeekLetsTheProgramDecodeThePosition_data();
+    void inputSeekLetsTheProgramDecodeThePosition();
 };
 
 void TestDecoder::nothingOpenGivesDefaults() {
@@ -205,18 +227,17 @@ void TestDecoder::streamInfo_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("audioStreams");
     QTest::addColumn<int>("channels");
-    QTest::addColumn<bool>("streamDurationKnown");
-    QTest::newRow("H.264 MP4") << clips().mp4 << 1 << 2 << true;
-    QTest::newRow("MPEG-4 AVI") << clips().avi << 0 << -1 << true;
-    QTest::newRow("WMV") << clips().wmv << 1 << 2 << true;
-    QTest::newRow("Matroska") << clips().mkv << 1 << 2 << false;
+    QTest::newRow("H.264 MP4") << clips().mp4 << 1 << 2;
+    QTest::newRow("MPEG-4 AVI") << clips().avi << 0 << -1;
+    QTest::newRow("WMV") << clips().wmv << 1 << 2;
+    QTest::newRow("Matroska, whose streams have no durations of their own")
+        << clips().mkv << 1 << 2;
 }
 
 void TestDecoder::streamInfo() {
     QFETCH(QString, path);
     QFETCH(int, audioStreams);
     QFETCH(int, channels);
-    QFETCH(bool, streamDurationKnown);
     TFFDecoder decoder;
     QVERIFY2(decoder.OpenFile(path), qPrintable(decoder.LastError()));
     QCOMPARE(decoder.FileName(), path);
@@ -236,10 +257,10 @@ void TestDecoder::streamInfo() {
     QCOMPARE(video.Width, 320);
     QCOMPARE(video.Height, 240);
     QCOMPARE(double(video.FrameRateNum) / video.FrameRateDen, double(kFps));
-    if (streamDurationKnown)
-        QVERIFY(std::abs(video.Duration - 2000000) < 50000);
-    else
-        QCOMPARE(video.Duration, -1);
+    QCOMPARE(video.Duration, 2000000); // read from the pictures' own times
+    QCOMPARE(video.BaseRateNum, kFps);
+    QCOMPARE(video.BaseRateDen, 1);
+    QVERIFY(video.OwnTimes);
 
     const TAudioStreamInfo audio = decoder.GetAudioStreamInfo();
     QCOMPARE(audio.Channels, channels);
@@ -474,6 +495,77 @@ void TestDecoder::relativeNameStartingWithADash() {
     QCOMPARE(decoder.FileName(), name);
     QVERIFY(decoder.DecodeVideoFrame(decoder.FirstVideoStream()));
     QVERIFY(decoder.GetFileInfoText().contains(name));
+}
+
+void TestDecoder::timesReadFromThePictures_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("containerUs"); // -1: not compared
+    QTest::addColumn<bool>("ownTimes");
+    // The raw stream's length is only a guess from its bit rate; MPEG-PS's estimate from its
+    // last timestamps leaves out the last picture.
+    QTest::newRow("raw MPEG-2") << clips().raw << qint64(2000000) << false;
+    QTest::newRow("MPEG-PS") << clips().ps << qint64(-1) << true;
+    QTest::newRow("sound a second longer") << clips().longSound << qint64(3000000) << true;
+    QTest::newRow("MPEG-TS, whose clock starts late") << clips().ts << qint64(-1) << true;
+}
+
+void TestDecoder::timesReadFromThePictures() {
+    QFETCH(QString, path);
+    QFETCH(qint64, containerUs);
+    QFETCH(bool, ownTimes);
+    TFFDecoder decoder;
+    QVERIFY2(decoder.OpenFile(path), qPrintable(decoder.LastError()));
+    const TVideoStreamInfo video = decoder.GetVideoStreamInfo();
+    QCOMPARE(video.Duration, 2000000);
+    QCOMPARE(video.OwnTimes, ownTimes);
+    // The first picture's time as ffprobe gives it; a raw stream's pictures count from 0.
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "stream=start_time", "-of", "default=nw=1:nk=1", path});
+    probe.waitForFinished();
+    const QByteArray start = probe.readAllStandardOutput().split('\n').value(0);
+    QCOMPARE(video.StartTime, ownTimes ? std::llround(start.toDouble() * 1e6) : 0);
+    if (containerUs >= 0)
+        QVERIFY(std::abs(decoder.GetFileStreamInfo().Duration - containerUs) < 50000);
+    // Measuring reads the file anew: the decoder still starts at the first picture.
+    QVERIFY(decoder.DecodeVideoFrame(decoder.FirstVideoStream()));
+    QImage bitmap;
+    QVERIFY(decoder.CopyFrameToBitmap(bitmap));
+    QCOMPARE(std::lround(frame_number_of(bitmap)), 0);
+}
+
+void TestDecoder::inputSeekLetsTheProgramDecodeThePosition_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("positionUs");
+    QTest::addColumn<bool>("seeks"); // else the program decodes from the beginning
+    QTest::newRow("near the start") << clips().mp4 << qint64(900000) << false;
+    QTest::newRow("MP4") << clips().mp4 << qint64(1600000) << true;
+    QTest::newRow("Matroska") << clips().mkv << qint64(1600000) << true;
+    QTest::newRow("MPEG-TS") << clips().ts << qint64(1600000) << true;
+    QTest::newRow("MPEG-PS") << clips().ps << qint64(1600000) << true;
+    QTest::newRow("FLV without index") << clips().flv << qint64(1600000) << true;
+    // A seek to 0.6 s lands in the first group of pictures, whose next key frame (2.48 s)
+    // comes after the position; one second earlier is before the start.
+    QTest::newRow("MPEG-TS, key frames 2.48 s apart")
+        << clips().longGop << qint64(1600000) << false;
+    QTest::newRow("raw stream") << clips().raw << qint64(1600000) << false;
+}
+
+void TestDecoder::inputSeekLetsTheProgramDecodeThePosition() {
+    QFETCH(QString, path);
+    QFETCH(qint64, positionUs);
+    QFETCH(bool, seeks);
+    TFFDecoder decoder;
+    QVERIFY2(decoder.OpenFile(path), qPrintable(decoder.LastError()));
+    const int64_t seek = decoder.InputSeekBefore(positionUs);
+    if (!seeks) {
+        QCOMPARE(seek, 0);
+        return;
+    }
+    // A second before the position; the file's clock starts at or before the first picture.
+    QVERIFY2(seek >= positionUs - 1500000 &&
+                 seek <= decoder.GetVideoStreamInfo().StartTime + positionUs - 1000000,
+             qPrintable(QString::number(seek)));
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)

@@ -153,6 +153,8 @@ class EncoderTest : public QObject {
     QString clip_;   // 3 s, 160x120 at 25 fps, stereo PCM
     QString images_; // img%d.jpg, 10 images
     QString wav3_;   // 3 s of stereo sound
+    QString ts_;     // its pictures as MPEG-TS, whose clock starts at 10 s
+    QString raw_;    // its pictures as a raw MPEG-2 stream, of no known length
 
     void useStandin(const QString& folder) {
         fflibrary::Unload();
@@ -183,6 +185,11 @@ class EncoderTest : public QObject {
             {"-f", "lavfi", "-i", "color=c=red:s=32x24:r=25:d=0.4", dir_ + "/img%d.jpg"});
         images_ = dir_ + "/img%d.jpg";
         wav3_ = fixtures::make_rising_wav(dir_ + "/three.wav", 3, 2);
+        ts_ = dir_ + "/clip.ts";
+        fixtures::run_ffmpeg({"-i", clip_, "-an", "-c:v", "mpeg2video", "-output_ts_offset", "10",
+                              "-muxdelay", "0", "-muxpreload", "0", ts_});
+        raw_ = dir_ + "/elementary.mpg";
+        fixtures::run_ffmpeg({"-i", clip_, "-c:v", "mpeg2video", "-f", "mpeg2video", raw_});
     }
 
     void cleanup() {
@@ -545,6 +552,68 @@ class EncoderTest : public QObject {
             << qint64(1000000);
         QTest::newRow("assembly, -an") << i << " -framerate 5" << w << "o.avi"
                                        << " -an -af atempo=0.5" << qint64(2000000);
+        const QString ts = "ts", raw = "raw";
+        QTest::newRow("-frames:v at the -r rate")
+            << c << ""
+            << ""
+            << "to%d.jpg"
+            << " -frames:v 30 -r 30000/1001 -f image2" << qint64(1001000);
+        QTest::newRow("-frames:v beyond the end")
+            << c << ""
+            << ""
+            << "to%d.jpg"
+            << " -frames:v 500 -r 25 -f image2" << qint64(3000000);
+        QTest::newRow("-frames:v without a rate") << c << ""
+                                                  << ""
+                                                  << "to%d.jpg"
+                                                  << " -frames:v 5 -f image2" << qint64(3000000);
+        QTest::newRow("-frames:a is no picture count")
+            << c << ""
+            << ""
+            << "to%d.jpg"
+            << " -frames:a 5 -r 25 -f image2" << qint64(3000000);
+        // The input window of the TS clip runs from 10 + 1 s to its end at 13 s; with -copyts
+        // the output's -ss counts on that clock: 0.5 s in.
+        QTest::newRow("-copyts: -ss in the file's clock")
+            << ts << " -ss 1"
+            << ""
+            << "to%d.jpg"
+            << " -copyts -ss 11.5 -fps_mode cfr -f image2" << qint64(1500000);
+        QTest::newRow("-copyts: -ss and -frames:v")
+            << ts << " -ss 1"
+            << ""
+            << "to%d.jpg"
+            << " -copyts -ss 00:00:11.500000 -frames:v 10 -fps_mode cfr -r 25/1 -f image2"
+            << qint64(400000);
+        QTest::newRow("without -copyts the same -ss counts from the input's start")
+            << ts << " -ss 1"
+            << ""
+            << "to%d.jpg"
+            << " -ss 0.5 -f image2" << qint64(1500000);
+        QTest::newRow("apad goes on until -t") << c << ""
+                                               << ""
+                                               << "o.wav"
+                                               << " -t 5 -af apad" << qint64(5000000);
+        QTest::newRow("apad without -t has no end") << c << ""
+                                                    << ""
+                                                    << "o.wav"
+                                                    << " -af apad" << qint64(0);
+        QTest::newRow("the extraction's sound")
+            << c << " -ss 1"
+            << ""
+            << "o.wav"
+            << " -copyts -map 0:a:0 -t 00:00:00.760000 -y -q:a 0 -af "
+               "aresample=44100:async=1:first_pts=105840,apad,asetpts=N/SR/TB"
+            << qint64(760000);
+        QTest::newRow("raw stream: a length guessed from the bit rate is none")
+            << raw << ""
+            << ""
+            << "to%d.jpg"
+            << " -f image2" << qint64(0);
+        QTest::newRow("raw stream, -frames:v") << raw << " -r 25"
+                                               << ""
+                                               << "to%d.jpg"
+                                               << " -frames:v 10 -r 25 -f image2" << qint64(400000);
     }
     void expectedTotals() {
         QFETCH(QString, first);
@@ -554,7 +623,7 @@ class EncoderTest : public QObject {
         QFETCH(QString, options);
         QFETCH(qint64, expected);
         const std::map<QString, QString> files{
-            {"clip", clip_}, {"images", images_}, {"wav", wav3_}};
+            {"clip", clip_}, {"images", images_}, {"wav", wav3_}, {"ts", ts_}, {"raw", raw_}};
         TFFEncoder encoder;
         QCOMPARE(encoder.AddTask(files.at(first), input(firstOptions)), 0);
         if (!second.isEmpty())

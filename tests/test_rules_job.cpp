@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QTest>
 
+Q_DECLARE_METATYPE(Segment)
+Q_DECLARE_METATYPE(ExtractionFacts)
+
 class TestRulesJob : public QObject {
     Q_OBJECT
 
@@ -145,29 +148,68 @@ void TestRulesJob::segment() {
 }
 
 void TestRulesJob::extractionOptions_data() {
-    QTest::addColumn<qint64>("startUs");
-    QTest::addColumn<qint64>("lengthUs");
+    QTest::addColumn<Segment>("segment");
+    QTest::addColumn<ExtractionFacts>("facts");
+    QTest::addColumn<qint64>("seekUs");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("frames");
     QTest::addColumn<QString>("sound");
-    QTest::newRow("1.5 s for 4 s") << qint64(1500000) << qint64(4000000) << " -ss 00:00:01.500"
-                                   << " -t 00:00:04.000 -y -q:v 0 -f image2"
-                                   << " -t 00:00:04.000 -y -q:a 0";
-    QTest::newRow("from the start") << qint64(0) << qint64(3723004999) << " -ss 00:00:00.000"
-                                    << " -t 01:02:03.004 -y -q:v 0 -f image2"
-                                    << " -t 01:02:03.004 -y -q:a 0";
+    QTest::newRow("whole clip: no seek, cut a quarter frame before the first picture")
+        << Segment{0, 4000000} << ExtractionFacts{{25, 1}, 0, 44100, true} << qint64(0) << ""
+        << " -copyts -ss -00:00:00.010000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
+        << " -copyts -map 0:a:0 -t 00:00:04.000000 -y -q:a 0 -af "
+           "aresample=44100:async=1:first_pts=0,apad,asetpts=N/SR/TB";
+    QTest::newRow("MPEG-TS from frame 52 for 19: the file's clock starts at 1.4 s")
+        << Segment{2080000, 760000} << ExtractionFacts{{25, 1}, 1400000, 48000, true}
+        << qint64(1080000) << " -ss 00:00:01.080000"
+        << " -copyts -ss 00:00:03.470000 -frames:v 19 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
+        << " -copyts -map 0:a:0 -t 00:00:00.760000 -y -q:a 0 -af "
+           "aresample=48000:async=1:first_pts=167040,apad,asetpts=N/SR/TB";
+    QTest::newRow("times between frames round to the nearest, ties to even")
+        << Segment{1500000, 4000000} << ExtractionFacts{{25, 1}, 0, 48000, true} << qint64(500000)
+        << " -ss 00:00:00.500000"
+        << " -copyts -ss 00:00:01.510000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
+        << " -copyts -map 0:a:0 -t 00:00:04.000000 -y -q:a 0 -af "
+           "aresample=48000:async=1:first_pts=72960,apad,asetpts=N/SR/TB";
+    QTest::newRow("NTSC rate, an hour in")
+        << Segment{3600000000, 1001000} << ExtractionFacts{{30000, 1001}, 0, 44100, true}
+        << qint64(3598000000)
+        << " -ss 00:59:58.000000"
+        // frame 107892 of 30000/1001 starts at 3599996400 us
+        << " -copyts -ss 00:59:59.988058 -frames:v 30 -fps_mode cfr -r 30000/1001 -y -q:v 0 -f "
+           "image2"
+        << " -copyts -map 0:a:0 -t 00:00:01.001000 -y -q:a 0 -af "
+           "aresample=44100:async=1:first_pts=158759841,apad,asetpts=N/SR/TB";
+    QTest::newRow("raw stream: its pictures are counted from the beginning, no seek")
+        << Segment{2080000, 760000} << ExtractionFacts{{25, 1}, 0, 0, false} << qint64(1080000)
+        << " -r 25/1"
+        << " -copyts -ss 00:00:02.070000 -frames:v 19 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
+        << " -copyts -map 0:a:0 -t 00:00:00.760000 -y -q:a 0 -af "
+           "aresample=48000:async=1:first_pts=99840,apad,asetpts=N/SR/TB";
+    QTest::newRow("no usable rate counts as 25")
+        << Segment{0, 1000000} << ExtractionFacts{{0, 1}, 0, 48000, true} << qint64(0) << ""
+        << " -copyts -ss -00:00:00.010000 -frames:v 25 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
+        << " -copyts -map 0:a:0 -t 00:00:01.000000 -y -q:a 0 -af "
+           "aresample=48000:async=1:first_pts=0,apad,asetpts=N/SR/TB";
+    QTest::newRow("both sliders on one frame: nothing")
+        << Segment{2000000, 0} << ExtractionFacts{{25, 1}, 0, 48000, true} << qint64(1000000)
+        << " -ss 00:00:01.000000"
+        << " -copyts -ss 00:00:01.990000 -frames:v 0 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
+        << " -copyts -map 0:a:0 -t 00:00:00.000000 -y -q:a 0 -af "
+           "aresample=48000:async=1:first_pts=96000,apad,asetpts=N/SR/TB";
 }
 
 void TestRulesJob::extractionOptions() {
-    QFETCH(qint64, startUs);
-    QFETCH(qint64, lengthUs);
+    QFETCH(Segment, segment);
+    QFETCH(ExtractionFacts, facts);
+    QFETCH(qint64, seekUs);
     QFETCH(QString, input);
     QFETCH(QString, frames);
     QFETCH(QString, sound);
-    const Segment s{startUs, lengthUs};
-    QCOMPARE(frames_input_options(s), input);
-    QCOMPARE(frames_output_options(s), frames);
-    QCOMPARE(sound_output_options(s), sound);
+    const Extraction e = extraction_of(segment, facts, seekUs);
+    QCOMPARE(frames_input_options(e), input);
+    QCOMPARE(frames_output_options(e), frames);
+    QCOMPARE(sound_output_options(e), sound);
 }
 
 void TestRulesJob::taskPercent_data() {

@@ -6,6 +6,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(FrameCountInput)
+Q_DECLARE_METATYPE(FrameRate)
 Q_DECLARE_METATYPE(SliderState)
 
 class TestRulesSource : public QObject {
@@ -19,6 +20,8 @@ class TestRulesSource : public QObject {
     void extensionInList();
     void frameCount_data();
     void frameCount();
+    void jobFrameRate_data();
+    void jobFrameRate();
     void sliderPosition_data();
     void sliderPosition();
     void segmentBar_data();
@@ -139,6 +142,46 @@ void TestRulesSource::frameCount() {
     QFETCH(int, previous);
     QFETCH(int, expected);
     QCOMPARE(frame_count(input, previous), expected);
+}
+
+void TestRulesSource::jobFrameRate_data() {
+    QTest::addColumn<FrameRate>("average");
+    QTest::addColumn<FrameRate>("base");
+    QTest::addColumn<FrameRate>("expected");
+    QTest::newRow("steady 30000/1001")
+        << FrameRate{30000, 1001} << FrameRate{30000, 1001} << FrameRate{30000, 1001};
+    QTest::newRow("phone slowing to 20 in low light: the base keeps every picture")
+        << FrameRate{80, 3} << FrameRate{30, 1} << FrameRate{30, 1};
+    QTest::newRow("screen recording, 30 then 60")
+        << FrameRate{4050, 91} << FrameRate{60, 1} << FrameRate{60, 1};
+    QTest::newRow("base a hair below the average")
+        << FrameRate{2997003, 100000} << FrameRate{30000, 1001} << FrameRate{30000, 1001};
+    QTest::newRow("base from the first seconds only, slower than the average")
+        << FrameRate{45, 1} << FrameRate{30, 1} << FrameRate{45, 1};
+    QTest::newRow("field rate of an interlaced stream")
+        << FrameRate{25, 1} << FrameRate{50, 1} << FrameRate{25, 1};
+    QTest::newRow("millisecond clock")
+        << FrameRate{2997, 100} << FrameRate{1000, 1} << FrameRate{2997, 100};
+    QTest::newRow("slow motion at 240 is a rate")
+        << FrameRate{240, 1} << FrameRate{240, 1} << FrameRate{240, 1};
+    QTest::newRow("beyond any camera, no average")
+        << FrameRate{0, 0} << FrameRate{1000, 1} << FrameRate{25, 1};
+    QTest::newRow("no average: the base")
+        << FrameRate{0, 0} << FrameRate{15, 1} << FrameRate{15, 1};
+    QTest::newRow("absurd average, usable base")
+        << FrameRate{90000, 1} << FrameRate{30, 1} << FrameRate{30, 1};
+    QTest::newRow("denominator 0 everywhere")
+        << FrameRate{25, 0} << FrameRate{25, 0} << FrameRate{25, 1};
+    QTest::newRow("nothing known") << FrameRate{0, 1} << FrameRate{0, 1} << FrameRate{25, 1};
+}
+
+void TestRulesSource::jobFrameRate() {
+    QFETCH(FrameRate, average);
+    QFETCH(FrameRate, base);
+    QFETCH(FrameRate, expected);
+    const FrameRate rate = job_frame_rate(average, base);
+    QCOMPARE(rate.num, expected.num);
+    QCOMPARE(rate.den, expected.den);
 }
 
 void TestRulesSource::sliderPosition_data() {

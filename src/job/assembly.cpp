@@ -11,6 +11,7 @@
 #include "job/stage_failure.h"
 #include "platform/dialogs.h"
 #include "settings/output_rules.h"
+#include "source/frame_rate.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,8 @@ void Tmain::timer_i2vTimer() {
         const TVideoStreamInfo video = Decoder->GetVideoStreamInfo();
         TInputOptions images;
         FFi2v->ResetInputOptions(images);
-        images.Options = image_input_options(video.FrameRateNum, video.FrameRateDen);
+        const FrameRate rate = job_frame_rate(video);
+        images.Options = image_input_options(rate.num, rate.den);
         const int task = FFi2v->AddTask(tmp + "from%d.jpg", images);
         if (task < 0) {
             error_box(this, "Add image file error: " + FFi2v->LastError());

@@ -1,6 +1,7 @@
 #include "job/early_checks.h"
 
 #include "app/p_main.h"
+#include "common/helpers_rules.h"
 #include "common/workfolder.h"
 #include "job/early_check_rules.h"
 #include "platform/ffexpected.h"
@@ -9,6 +10,7 @@
 #include "platform/ffoptions.h"
 #include "platform/ffoutput.h"
 #include "settings/output_rules.h"
+#include "source/frame_rate.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,8 +120,7 @@ int64_t one_frame_bytes(const QString& source, const Segment& segment) {
     // no run of frames is decoded to reach the middle. That frame's time lies before the
     // position asked for; the image writer would drop it at a constant rate, so frames pass
     // with their own times.
-    const Segment middle{segment.startUs + segment.lengthUs / 2, segment.lengthUs};
-    const QStringList output = ffoptions::split_text(frames_output_options(segment));
+    const QStringList output = ffoptions::split_text(picture_output_options());
     std::vector<ffoptions::Option> parsed;
     QString error;
     if (!ffoptions::parse(output, parsed, error))
@@ -127,7 +128,7 @@ int64_t one_frame_bytes(const QString& source, const Segment& segment) {
     const QString target = QStringLiteral("pipe:1");
     QStringList args{"-hide_banner", "-nostdin", "-loglevel",       "error",
                      "-skip_frame",  "nokey",    "-noaccurate_seek"};
-    args += ffoptions::split_text(frames_input_options(middle));
+    args += {"-ss", timecode_text(segment.startUs + segment.lengthUs / 2)};
     args += {"-i", ffoptions::file_argument(source)};
     args += output;
     args += {"-frames:v", "1", "-fps_mode", "passthrough"};
@@ -164,8 +165,9 @@ SpaceInputs space_inputs(const Tmain& w, const QString& source, const Segment& s
     SpaceInputs in;
     in.frameBytes = one_frame_bytes(source, segment);
     in.lengthUs = segment.lengthUs;
-    in.rateNum = video.FrameRateNum;
-    in.rateDen = video.FrameRateDen;
+    const FrameRate rate = job_frame_rate(video);
+    in.rateNum = rate.num;
+    in.rateDen = rate.den;
     in.sampleRate = audio.SampleRate;
     in.channels = audio.Channels;
     in.extractSound = w.radio_originalaudio->isChecked() || w.radio_backwardaudio->isChecked();

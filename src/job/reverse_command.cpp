@@ -14,6 +14,7 @@
 #include "platform/imageenview.h"
 #include "platform/rxslider.h"
 #include "settings/p_setcrop.h"
+#include "source/frame_rate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,11 +108,16 @@ void Tmain::BitBtn1Click() {
 
         if (FFencoder->TaskCount() > 0)
             FFencoder->ClearTasks();
+        const Extraction extraction =
+            extraction_of(segment,
+                          {job_frame_rate(video), video.StartTime,
+                           Decoder->GetAudioStreamInfo().SampleRate, video.OwnTimes},
+                          Decoder->InputSeekBefore(segment.startUs));
         const QString tmp = folder + "/";
         const auto declare = [&](const QString& outputFile, const QString& outputOptions) {
             TInputOptions in;
             FFencoder->ResetInputOptions(in);
-            in.Options = frames_input_options(segment);
+            in.Options = frames_input_options(extraction);
             const int task = FFencoder->AddTask(source, in);
             if (task < 0) {
                 error_box(this, "Add video file error: " + FFencoder->LastError());
@@ -126,9 +132,9 @@ void Tmain::BitBtn1Click() {
                 throw JobAbort();
             }
         };
-        declare(tmp + "to%d.jpg", frames_output_options(segment));
+        declare(tmp + "to%d.jpg", frames_output_options(extraction));
         if (radio_originalaudio->isChecked() || radio_backwardaudio->isChecked())
-            declare(tmp + "original.wav", sound_output_options(segment));
+            declare(tmp + "original.wav", sound_output_options(extraction));
 
         FFencoder->ThreadPriority = TThreadPriority::tpNormal;
         FFencoder->StartTask(3);

@@ -4,12 +4,24 @@
 #include "source/loading_rules.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
 QString filter_entry(const QString& extensionWithoutDot) {
     return QStringLiteral("*.") + extensionWithoutDot.toUpper() + QStringLiteral("|*.") +
            extensionWithoutDot.toLower() + QStringLiteral("|");
+}
+
+// FFmpeg's time syntax to the microsecond: "00:00:01.500000", "-00:00:00.010000".
+QString precise_time_text(int64_t us) {
+    const uint64_t magnitude = us < 0 ? 0 - static_cast<uint64_t>(us) : static_cast<uint64_t>(us);
+    const uint64_t seconds = magnitude / 1000000;
+    return QString::asprintf("%s%02llu:%02llu:%02llu.%06llu", us < 0 ? "-" : "",
+                             static_cast<unsigned long long>(seconds / 3600),
+                             static_cast<unsigned long long>(seconds / 60 % 60),
+                             static_cast<unsigned long long>(seconds % 60),
+                             static_cast<unsigned long long>(magnitude % 1000000));
 }
 
 long double fraction(int value, int max) {
@@ -59,17 +71,56 @@ Segment segment_of(int beginValue, int beginMax, int endValue, int endMax, int64
     return {round_even_extended(begin * duration), round_even_extended((end - begin) * duration)};
 }
 
-QString frames_input_options(const Segment& s) {
-    return QStringLiteral(" -ss ") + timecode_text(s.startUs);
+Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t seekUs) {
+    const FrameRate rate = facts.rate.num > 0 && facts.rate.den > 0 ? facts.rate : FrameRate{25, 1};
+    // Microseconds of frame `k` of the rate's grid, and the frame at `us` on it.
+    const auto frame_us = [&](long double k) {
+        return round_even_extended(k * rate.den * 1000000 / rate.num);
+    };
+    const auto frame_at = [&](int64_t us) {
+        return round_even_extended(static_cast<long double>(us) * rate.num / rate.den / 1000000);
+    };
+    const int64_t first = frame_at(s.startUs);
+    const int64_t last = frame_at(s.startUs + s.lengthUs);
+    const int64_t firstUs = facts.firstPictureUs + frame_us(first);
+
+    Extraction e;
+    e.countPictures = !facts.ownTimes;
+    e.seekUs = e.countPictures ? 0 : std::max<int64_t>(0, seekUs);
+    e.rate = rate;
+    e.frames = std::max<int64_t>(0, last - first);
+    e.trimUs = firstUs - frame_us(0.25L);
+    e.sampleRate = facts.sampleRate > 0 ? facts.sampleRate : 48000;
+    e.soundFirstSample =
+        round_even_extended(static_cast<long double>(firstUs) * e.sampleRate / 1000000);
+    e.soundLengthUs = frame_us(e.frames);
+    return e;
 }
 
-QString frames_output_options(const Segment& s) {
-    return QStringLiteral(" -t ") + timecode_text(s.lengthUs) +
-           QStringLiteral(" -y -q:v 0 -f image2");
+QString frames_input_options(const Extraction& e) {
+    if (e.countPictures)
+        return QStringLiteral(" -r %1/%2").arg(e.rate.num).arg(e.rate.den);
+    return e.seekUs > 0 ? QStringLiteral(" -ss ") + precise_time_text(e.seekUs) : QString();
 }
 
-QString sound_output_options(const Segment& s) {
-    return QStringLiteral(" -t ") + timecode_text(s.lengthUs) + QStringLiteral(" -y -q:a 0");
+QString frames_output_options(const Extraction& e) {
+    return QStringLiteral(" -copyts -ss %1 -frames:v %2 -fps_mode cfr -r %3/%4")
+               .arg(precise_time_text(e.trimUs))
+               .arg(e.frames)
+               .arg(e.rate.num)
+               .arg(e.rate.den) +
+           picture_output_options();
+}
+
+QString picture_output_options() {
+    return QStringLiteral(" -y -q:v 0 -f image2");
+}
+
+QString sound_output_options(const Extraction& e) {
+    return QStringLiteral(" -copyts -map 0:a:0 -t ") + precise_time_text(e.soundLengthUs) +
+           QStringLiteral(" -y -q:a 0 -af aresample=%1:async=1:first_pts=%2,apad,asetpts=N/SR/TB")
+               .arg(e.sampleRate)
+               .arg(e.soundFirstSample);
 }
 
 int32_t task_percent(int64_t currentUs, int64_t totalUs) {

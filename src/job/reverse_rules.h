@@ -2,6 +2,8 @@
 // Rules of the reverse job: the save dialog, the extraction options, progress figures and
 // frame renaming.
 
+#include "source/loading_rules.h"
+
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -19,9 +21,46 @@ struct Segment {
 // From the two sliders' values and maxima; a zero maximum counts as position 0.
 Segment segment_of(int beginValue, int beginMax, int endValue, int endMax, int64_t durationUs);
 
-QString frames_input_options(const Segment& s);  // " -ss 00:00:01.500"
-QString frames_output_options(const Segment& s); // " -t 00:00:04.000 -y -q:v 0 -f image2"
-QString sound_output_options(const Segment& s);  // " -t 00:00:04.000 -y -q:a 0"
+// What the extraction needs to know of the loaded source.
+struct ExtractionFacts {
+    FrameRate rate;             // the job's one frame rate
+    int64_t firstPictureUs = 0; // the first picture's time in the file's own clock
+    int32_t sampleRate = 0;     // of the first sound stream
+    bool ownTimes = true;       // false: a raw stream, whose pictures are counted instead
+};
+
+// The segment as the extraction writes it. Times are in the file's own clock, which the
+// `ffmpeg` program keeps with -copyts, so the pictures and the sound are cut at the same
+// instants whatever time the file starts at and whichever of its streams starts first.
+struct Extraction {
+    bool countPictures = false; // the pictures are timed by their count at the rate
+    int64_t seekUs = 0;         // input seek after the file's start; 0: none
+    int64_t trimUs = 0;         // the pictures are written from here on (output -ss)
+    int64_t frames = 0;         // that many, one every 1/rate seconds
+    FrameRate rate;
+    int32_t sampleRate = 0;
+    int64_t soundFirstSample = 0; // the sound starts at this sample of the file's own clock
+    int64_t soundLengthUs = 0;    // and lasts as long as the pictures
+};
+
+// Frame k of the rate's grid lies k / rate after the first picture; the segment holds the
+// frames from round(start * rate) up to round((start + length) * rate). The pictures are cut
+// a quarter frame before the first of them, so timestamps a little off the grid still select
+// the same pictures; `seekUs` comes from the decoder's InputSeekBefore.
+Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t seekUs);
+
+// " -ss 00:00:12.000000", nothing to decode from the beginning, or " -r 25/1" to count the
+// pictures of a raw stream from the beginning.
+QString frames_input_options(const Extraction& e);
+// " -copyts -ss 00:00:13.990000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2":
+// one picture for every 1/rate seconds, repeating a picture where the source leaves a gap.
+QString frames_output_options(const Extraction& e);
+// " -y -q:v 0 -f image2": how the extraction writes each picture.
+QString picture_output_options();
+// " -copyts -map 0:a:0 -t 00:00:04.000000 -y -q:a 0 -af aresample=48000:async=1:first_pts=
+// 672000,apad,asetpts=N/SR/TB": the first sound stream from the first picture's instant for
+// the pictures' length, silent where the source has no sound.
+QString sound_output_options(const Extraction& e);
 
 // round(current * 100 / total), 0 when total is 0.
 int32_t task_percent(int64_t currentUs, int64_t totalUs);

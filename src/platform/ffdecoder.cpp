@@ -1,6 +1,7 @@
 #include "platform/ffdecoder.h"
 
 #include "platform/fflogcapture.h"
+#include "platform/ffsourcetiming.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +91,7 @@ struct TFFDecoder::State {
     QString fileName;
     int videoCount = 0, audioCount = 0;
     int firstVideo = -1, firstAudio = -1;
+    ffsourcetiming::VideoTiming timing;
 
     AVCodecContext* codec = nullptr;
     int codecStream = -1;
@@ -134,6 +136,7 @@ struct TFFDecoder::State {
         fileName.clear();
         videoCount = audioCount = 0;
         firstVideo = firstAudio = -1;
+        timing = {};
     }
 
     bool fail(const QString& text) {
@@ -257,6 +260,8 @@ bool TFFDecoder::OpenFile(const QString& path) {
         d->close();
         return d->fail(error);
     }
+    if (d->firstVideo >= 0)
+        ffsourcetiming::measure(path, d->firstVideo, d->timing);
     d->fileName = path;
     return true;
 }
@@ -289,8 +294,11 @@ TFileStreamInfo TFFDecoder::GetFileStreamInfo() const {
     TFileStreamInfo info;
     if (!d->format)
         return info;
-    if (d->format->duration != AV_NOPTS_VALUE)
+    if (d->format->duration != AV_NOPTS_VALUE &&
+        d->format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
         info.Duration = d->format->duration;
+    else if (d->timing.span > 0)
+        info.Duration = d->timing.span;
     info.BitRate = clamp_to_int32(d->format->bit_rate);
     return info;
 }
@@ -300,8 +308,9 @@ TVideoStreamInfo TFFDecoder::GetVideoStreamInfo() const {
     if (!d->format || d->firstVideo < 0)
         return info;
     const AVStream* stream = d->format->streams[d->firstVideo];
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        info.Duration = av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q);
+    info.Duration = d->timing.span;
+    info.StartTime = d->timing.start;
+    info.OwnTimes = d->timing.ownTimes;
     info.Width = stream->codecpar->width;
     info.Height = stream->codecpar->height;
     info.BitRate = clamp_to_int32(stream->codecpar->bit_rate);
@@ -310,6 +319,8 @@ TVideoStreamInfo TFFDecoder::GetVideoStreamInfo() const {
                                 : stream->r_frame_rate;
     info.FrameRateNum = rate.num;
     info.FrameRateDen = rate.den;
+    info.BaseRateNum = stream->r_frame_rate.num;
+    info.BaseRateDen = stream->r_frame_rate.den;
     return info;
 }
 
@@ -338,6 +349,13 @@ QString TFFDecoder::GetFileInfoText() const {
     }
     lines << fflog::capture_info([&] { av_dump_format(d->format, 0, d->format->url, 0); });
     return lines.join('\n');
+}
+
+int64_t TFFDecoder::InputSeekBefore(int64_t positionUs) const {
+    if (!d->format || d->firstVideo < 0)
+        return 0;
+    return ffsourcetiming::input_seek_before(d->fileName, d->firstVideo,
+                                             d->timing.start + positionUs);
 }
 
 bool TFFDecoder::Seek(int flags, int64_t positionUs) {

@@ -17,17 +17,27 @@ constexpr int SEEK_FLAG_ANY = 4;
 constexpr int64_t DURATION_UNKNOWN = INT64_MIN;
 
 struct TFileStreamInfo {
-    int64_t Duration = DURATION_UNKNOWN; // container duration
-    int32_t BitRate = 0;                 // whole file, bits per second; 0 when unknown
+    // Container duration; measured from the pictures when the file's own is a guess from its
+    // bit rate or missing.
+    int64_t Duration = DURATION_UNKNOWN;
+    int32_t BitRate = 0; // whole file, bits per second; 0 when unknown
 };
 
 struct TVideoStreamInfo {
-    int64_t Duration = -1; // first video stream, -1 when unknown
+    // First video stream: from its first picture to the end of its last, read from the file's
+    // packets; -1 when unknown.
+    int64_t Duration = -1;
+    int64_t StartTime = 0; // its first picture's time in the file's own clock
+    // False for raw streams, whose pictures have only an order: they are counted from 0 at the
+    // frame rate.
+    bool OwnTimes = true;
     int32_t Width = -1;
     int32_t Height = -1;
     int32_t BitRate = 0;      // bits per second; 0 when unknown
     int32_t FrameRateNum = 0; // average rate when both terms are non-zero, else the base rate
     int32_t FrameRateDen = 1;
+    int32_t BaseRateNum = 0; // the rate every picture's time lies on, as FFmpeg guesses it
+    int32_t BaseRateDen = 1;
 };
 
 struct TAudioStreamInfo {
@@ -59,6 +69,11 @@ class TFFDecoder {
     // FFmpeg's own description of the open file (av_dump_format), one item per line;
     // empty when nothing is open.
     QString GetFileInfoText() const;
+
+    // The input seek ("-ss", microseconds after the file's start) from which the `ffmpeg`
+    // program decodes every picture from `positionUs` after the first picture on; 0 when it
+    // has to decode from the beginning. Reads the file anew; the previews are not moved.
+    int64_t InputSeekBefore(int64_t positionUs) const;
 
     bool Seek(int flags, int64_t positionUs);
     // Decodes the next complete picture of the given stream (the first video stream).

@@ -15,6 +15,7 @@ struct Input {
     int64_t videoArea = 0; // width × height; FFmpeg maps the largest picture
     int audioChannels = 0; // FFmpeg maps the sound with the most channels
     std::optional<int64_t> videoDuration, audioDuration;
+    int64_t origin = 0;              // the file's start in its own clock
     std::optional<int64_t> start;    // -ss
     std::optional<int64_t> startEof; // -sseof (negative)
     std::optional<int64_t> limit;    // -t
@@ -31,6 +32,9 @@ struct Output {
     std::optional<int64_t> limit; // -t
     std::optional<int64_t> stop;  // -to
     bool shortest = false;
+    bool copyts = false;                // -ss and -to count in the input file's own clock
+    std::optional<int64_t> videoFrames; // the time of -frames:v pictures at the -r rate
+    bool audioEndless = false;          // the audio filters pad on without end ("apad")
 };
 
 // Microseconds; 0 when nothing of the task has a known length.

@@ -1,6 +1,8 @@
 #include "platform/fffilters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 extern "C" {
@@ -66,6 +68,9 @@ std::vector<Filter> split_chain(const QString& chain) {
     }
     return filters;
 }
+
+// The options of "apad" that end its padding.
+constexpr const char* kPadLengths[] = {"pad_len", "whole_len", "pad_dur", "whole_dur"};
 
 QString without_key(const QString& args, const char* key) {
     const QString prefix = QString::fromLatin1(key) + '=';
@@ -174,6 +179,20 @@ double time_factor(const QString& chain) {
         }
     }
     return factor;
+}
+
+bool pads_without_end(const QString& chain) {
+    for (const Filter& f : split_chain(chain)) {
+        if (f.name != "apad")
+            continue;
+        const bool limited =
+            std::any_of(std::begin(kPadLengths), std::end(kPadLengths), [&f](const char* key) {
+                return f.args.contains(QString::fromLatin1(key) + '=');
+            });
+        if (!limited)
+            return true;
+    }
+    return false;
 }
 
 } // namespace fffilters

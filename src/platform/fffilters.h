@@ -17,4 +17,7 @@ bool check_chain(const QString& chain, Media media, QString& error);
 // change the time count as 1.
 double time_factor(const QString& chain);
 
+// True when the chain goes on giving out after its input has ended: "apad" without a length.
+bool pads_without_end(const QString& chain);
+
 } // namespace fffilters

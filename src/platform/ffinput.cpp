@@ -19,6 +19,9 @@ QString reason(int code) {
 }
 
 std::optional<int64_t> duration_of(const AVFormatContext* ctx, const AVStream* st) {
+    // Raw streams have only a guess from the bit rate, often off by a hundred times.
+    if (ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return std::nullopt;
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
         return av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q);
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
@@ -96,6 +99,8 @@ bool probe(const QString& file, const std::vector<ffoptions::Option>& options,
     }
 
     facts = ffexpected::Input{};
+    if (ctx->start_time != AV_NOPTS_VALUE)
+        facts.origin = ctx->start_time;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         const AVCodecParameters* par = st->codecpar;

@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/parseutils.h>
 }
 
 namespace ffoutput {
@@ -101,6 +102,30 @@ QString chain_for(const std::vector<Option>& options, AVMediaType type) {
     return chain;
 }
 
+bool for_video(const Option& o) {
+    return o.specifier().isEmpty() || o.specifier().startsWith('v');
+}
+
+// How long "-frames:v N" pictures last at the output's "-r" rate; none without either.
+std::optional<int64_t> frames_time(const std::vector<Option>& options) {
+    const Option* frames = nullptr;
+    const Option* rate = nullptr;
+    for (const Option& o : options) {
+        const QString b = o.base();
+        if (b == "vframes" || (b == "frames" && for_video(o)))
+            frames = &o;
+        else if (b == "r" && for_video(o))
+            rate = &o;
+    }
+    AVRational r{0, 1};
+    bool counted = false;
+    const qlonglong count = frames ? frames->value.toLongLong(&counted) : 0;
+    if (!counted || count < 0 || !rate ||
+        av_parse_video_rate(&r, rate->value.toUtf8().constData()) < 0 || r.num <= 0 || r.den <= 0)
+        return std::nullopt;
+    return av_rescale_q(count, av_inv_q(r), AV_TIME_BASE_Q);
+}
+
 const AVOutputFormat* guessed_format(const QByteArray& file, const std::vector<Option>& options) {
     if (const Option* f = ffoptions::last(options, {"f"}))
         return av_guess_format(f->value.toUtf8().constData(), nullptr, nullptr);
@@ -168,6 +193,9 @@ bool plan(const QString& file, const std::vector<Option>& options, ffexpected::O
     out.limit = time("t");
     out.stop = time("to");
     out.shortest = ffoptions::has_flag(options, "shortest");
+    out.copyts = ffoptions::has_flag(options, "copyts");
+    out.videoFrames = frames_time(options);
+    out.audioEndless = fffilters::pads_without_end(chain_for(options, AVMEDIA_TYPE_AUDIO));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/imageenview.h"
 #include "platform/spinedit.h"
 #include "settings/p_setcrop.h"
+#include "source/frame_rate.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,8 +15,10 @@ SourceFacts Tmain::source_facts() const {
     const TVideoStreamInfo video = Decoder->GetVideoStreamInfo();
     SourceFacts facts;
     facts.infoText = Decoder->GetFileInfoText();
-    facts.rateNum = video.FrameRateNum;
-    facts.rateDen = video.FrameRateDen;
+    // The images are read back at the job's rate, whatever the source's average.
+    const FrameRate rate = job_frame_rate(video);
+    facts.rateNum = rate.num;
+    facts.rateDen = rate.den;
     facts.channels = Decoder->GetAudioStreamInfo().Channels;
     facts.width = video.Width;
     facts.height = video.Height;

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/rxslider.h"
 #include "platform/spinedit.h"
+#include "source/frame_rate.h"
 #include "source/loading_rules.h"
 
 #include <QLabel>
@@ -43,10 +44,15 @@ void Tmain::load_videofile(const QString& path) {
     const bool durationKnown = file.Duration != DURATION_UNKNOWN;
     split_begin->setEnabled(durationKnown);
     split_end->setEnabled(durationKnown);
-    if (durationKnown)
+    // The sliders span the pictures: sound that starts earlier or runs on after them is no
+    // part of any segment.
+    if (video.Duration > 0)
+        video_duration = video.Duration;
+    else if (durationKnown)
         video_duration = file.Duration;
+    const FrameRate rate = job_frame_rate(video);
     total_frames = frame_count({Decoder->VideoStreamCount(), video.Duration, durationKnown,
-                                file.Duration, video.FrameRateNum, video.FrameRateDen},
+                                file.Duration, rate.num, rate.den},
                                total_frames);
     label_fromvideo->setText(path);
     label_fromvideo->adjustSize();

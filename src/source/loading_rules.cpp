@@ -36,3 +36,20 @@ int32_t frame_count(const FrameCountInput& in, int32_t previous) {
     // Without a usable frame rate ten frames per second are assumed.
     return static_cast<int32_t>(round_even(seconds(in.containerDurationUs) * 10));
 }
+
+FrameRate job_frame_rate(FrameRate average, FrameRate base) {
+    constexpr double kFastest = 240;
+    const auto value = [](FrameRate r) {
+        return r.num > 0 && r.den > 0 ? static_cast<double>(r.num) / r.den : 0.0;
+    };
+    const double avg = value(average);
+    const double b = value(base);
+    const bool baseUsable = b > 0 && b <= kFastest;
+    if (baseUsable && (avg <= 0 || (b >= avg * 0.99 && b < avg * 2)))
+        return base;
+    if (avg > 0 && avg <= kFastest)
+        return average;
+    if (baseUsable)
+        return base;
+    return {25, 1};
+}
