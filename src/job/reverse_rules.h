@@ -2,6 +2,8 @@
 // Rules of the reverse job: the save dialog, the extraction options, progress figures and
 // frame renaming.
 
+#include "settings/picture_rules.h"
+
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -22,6 +24,10 @@ Segment segment_of(int beginValue, int beginMax, int endValue, int endMax, int64
 QString frames_input_options(const Segment& s);  // " -ss 00:00:01.500"
 QString frames_output_options(const Segment& s); // " -t 00:00:04.000 -y -q:v 0 -f image2"
 QString sound_output_options(const Segment& s);  // " -t 00:00:04.000 -y -q:a 0"
+// The filters that make the frames' pictures fit to be JPEG work images, as " -vf ...", or
+// empty: interlaced frames are deinterlaced into one picture each, HDR pictures tone-mapped to
+// SDR BT.709, RGB pictures converted to BT.709 YUV. Other pictures keep their own YUV values.
+QString frames_picture_options(const PictureFacts& picture);
 
 // round(current * 100 / total), 0 when total is 0.
 int32_t task_percent(int64_t currentUs, int64_t totalUs);
