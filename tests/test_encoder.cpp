@@ -680,8 +680,8 @@ class EncoderTest : public QObject {
         QVERIFY(QDir::setCurrent(before));
         const QStringList fixed{"-hide_banner", "-nostats",  "-loglevel",
                                 "error",        "-progress", "pipe:1"};
-        const QStringList first{"-ss", "0.5", "-i", odd,
-                                "-t",  "1",   "-y", folder + "/-out ü 'q'.avi"};
+        const QStringList first{"-ss", "0.5", "-i",       odd,       "-t",
+                                "1",   "-y",  "-pix_fmt", "yuv420p", folder + "/-out ü 'q'.avi"};
         const QStringList second{
             "-i",      folder + "/-lead.avi", "-frames:v", "2",       "-y",
             "-strict", "unofficial",          "-huffman",  "default", folder + "/-frame%d.jpg"};
