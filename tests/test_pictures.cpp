@@ -244,7 +244,7 @@ const Sources& sources() {
     return s;
 }
 
-// Reverses the loaded source to `output` with the reversed sound; the messages shown, which are
+// Reverses the loaded source to `output` with the window's settings; the messages shown, which are
 // just "Process is finished!" when all went well.
 QStringList reverse(Windows& w, const QString& output) {
     QFile::remove(output);
@@ -443,7 +443,6 @@ class PicturesTest : public QObject {
         const QString profile = stream["profile"].toString();
         QVERIFY2(!profile.contains("4:2:2") && !profile.contains("4:4:4"), qPrintable(profile));
         QCOMPARE(decode_errors(file), QString());
-        // The last frame of the source, whose colours vary across the picture.
         QVERIFY(falling(fixtures::frame_lumas(file)));
         // The colourful corner, the same in every frame.
         const QColor was = colour_at(source, kCornerArea), got = colour_at(file, kCornerArea);
