@@ -54,6 +54,43 @@ inline QString make_clip(const QString& folder, const ClipSize& clip) {
     return path;
 }
 
+// Clips whose pictures are stored turned, with a display matrix that turns them back: as
+// displayed, every frame shows the quadrants the right way up. `degrees` is the
+// counter-clockwise turn the file asks for, as FFmpeg reports it; a phone held upright
+// records landscape pictures with 90 or 270.
+struct TurnedClip {
+    const char* name;
+    QSize shown; // the displayed size
+    int degrees;
+};
+
+inline const TurnedClip kTurned[] = {
+    {"1080x1920 turned 90", {1080, 1920}, 90},
+    {"180x320 turned 270", {180, 320}, 270},
+    {"320x180 turned 180", {320, 180}, 180},
+};
+
+// Writes the clip into `folder` as H.264 in MP4.
+inline QString make_turned_clip(const QString& folder, const TurnedClip& clip) {
+    const QString stored = QString("%1/%2 stored.mp4").arg(folder, clip.name);
+    const QString path = QString("%1/%2.mp4").arg(folder, clip.name);
+    // The opposite of the turn the display matrix asks for.
+    const QString unturn = clip.degrees == 90    ? "transpose=clock"
+                           : clip.degrees == 270 ? "transpose=cclock"
+                                                 : "hflip,vflip";
+    const QString source = QString("color=c=black:s=%1x%2:r=25:d=0.16,format=yuv444p,"
+                                   "geq=lum='40+50*gte(X,W/2)+100*gte(Y,H/2)':cb=128:cr=128,%3")
+                               .arg(clip.shown.width())
+                               .arg(clip.shown.height())
+                               .arg(unturn);
+    fixtures::run_ffmpeg({"-f", "lavfi", "-i", source, "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                          "-qp", "8", stored});
+    // A stream copy writes the turn into the MP4 track's display matrix.
+    fixtures::run_ffmpeg({"-i", stored, "-c", "copy", "-metadata:s:v",
+                          QString("rotate=%1").arg(clip.degrees), path});
+    return path;
+}
+
 // The first pixel away from the quadrant borders whose colour is not its quadrant's grey, or
 // which is not opaque, described; empty when there is none. `frame` is the size of the frame
 // the picture was converted from, when that was another. Borders are left out by a tenth of

@@ -98,6 +98,8 @@ const QMap<QString, QString>& quadrant_clips() {
         const QString folder = fixtures::temp_folder("frame sizes");
         for (const quadrants::ClipSize& clip : quadrants::kSizes)
             paths[clip.name] = quadrants::make_clip(folder, clip);
+        for (const quadrants::TurnedClip& clip : quadrants::kTurned)
+            paths[clip.name] = quadrants::make_turned_clip(folder, clip);
         return paths;
     }();
     return made;
@@ -116,6 +118,9 @@ QVector<QSize> converted_sizes(QSize size) {
 QString convert_checked(TFFDecoder& decoder, const QString& path, QSize size) {
     if (!decoder.OpenFile(path) || !decoder.DecodeVideoFrame(decoder.FirstVideoStream()))
         return path + ": " + decoder.LastError();
+    const TVideoStreamInfo info = decoder.GetVideoStreamInfo();
+    if (QSize(info.Width, info.Height) != size)
+        return QString("the stream reports %1x%2").arg(info.Width).arg(info.Height);
     QImage picture;
     if (!decoder.CopyFrameToBitmap(picture))
         return "full size: " + decoder.LastError();
@@ -173,6 +178,8 @@ class TestDecoder : public QObject {
     void timesReadFromThePictures();
     void inputSeekLetsTheProgramDecodeThePosition_data();
     void inputSeekLetsTheProgramDecodeThePosition();
+    void pictureInfo_data();
+    void pictureInfo();
 };
 
 void TestDecoder::nothingOpenGivesDefaults() {
@@ -441,6 +448,9 @@ void TestDecoder::convertsEveryFrameSize_data() {
     QTest::addColumn<QSize>("size");
     for (const quadrants::ClipSize& clip : quadrants::kSizes)
         QTest::newRow(clip.name) << quadrant_clips()[clip.name] << clip.size;
+    // As displayed: turned back by the display matrix.
+    for (const quadrants::TurnedClip& clip : quadrants::kTurned)
+        QTest::newRow(clip.name) << quadrant_clips()[clip.name] << clip.shown;
 }
 
 void TestDecoder::convertsEveryFrameSize() {
@@ -566,6 +576,55 @@ void TestDecoder::inputSeekLetsTheProgramDecodeThePosition() {
     QVERIFY2(seek >= positionUs - 1500000 &&
                  seek <= decoder.GetVideoStreamInfo().StartTime + positionUs - 1000000,
              qPrintable(QString::number(seek)));
+}
+
+void TestDecoder::pictureInfo_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("colours"); // matrix, primaries, transfer
+    QTest::addColumn<bool>("fullRange");
+    QTest::addColumn<bool>("rgb");
+    QTest::addColumn<bool>("interlaced");
+    const QString folder = fixtures::temp_folder("pictures");
+    const auto clip = [&](const QString& name, const QString& filters, const QStringList& codec) {
+        const QString path = folder + "/" + name;
+        fixtures::run_ffmpeg(
+            QStringList{"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=0.2," + filters} + codec +
+            QStringList{path});
+        return path;
+    };
+    QTest::newRow("untagged") << clips().mp4 << "unknown unknown unknown" << false << false
+                              << false;
+    QTest::newRow("BT.709 full range")
+        << clip("full.mp4", "scale=out_color_matrix=bt709:out_range=pc,format=yuvj420p",
+                {"-c:v", "libx264", "-colorspace", "bt709", "-color_primaries", "bt709",
+                 "-color_trc", "bt709"})
+        << "bt709 bt709 bt709" << true << false << false;
+    QTest::newRow("PQ") << clip("pq.mkv", "format=yuv420p10le",
+                                {"-c:v", "libx264", "-colorspace", "bt2020nc", "-color_primaries",
+                                 "bt2020", "-color_trc", "smpte2084", "-color_range", "tv"})
+                        << "bt2020nc bt2020 smpte2084" << false << false << false;
+    QTest::newRow("RGB") << clip("rgb.mkv", "format=rgb24", {"-c:v", "png"})
+                         << "unknown unknown unknown" << true << true << false;
+    QTest::newRow("interlaced MPEG-2")
+        << clip("interlaced.vob", "tinterlace=mode=interleave_top,setfield=tff",
+                {"-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1"})
+        << "unknown unknown unknown" << false << false << true;
+}
+
+void TestDecoder::pictureInfo() {
+    QFETCH(QString, path);
+    QFETCH(QString, colours);
+    QFETCH(bool, fullRange);
+    QFETCH(bool, rgb);
+    QFETCH(bool, interlaced);
+    TFFDecoder decoder;
+    QVERIFY2(decoder.OpenFile(path), qPrintable(decoder.LastError()));
+    const TPictureInfo info = decoder.GetPictureInfo();
+    QCOMPARE(QStringList({info.ColorSpace, info.ColorPrimaries, info.ColorTransfer}).join(' '),
+             colours);
+    QCOMPARE(info.FullRange, fullRange);
+    QCOMPARE(info.Rgb, rgb);
+    QCOMPARE(info.Interlaced, interlaced);
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)

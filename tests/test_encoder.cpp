@@ -367,13 +367,14 @@ class EncoderTest : public QObject {
     }
 
     // What the component adds to an output's options: for JPEG images their range and plain
-    // Huffman tables, for libx264 its frame threads on small machines; never an option the
-    // task already gives.
+    // Huffman tables, for videos 8-bit 4:2:0 pictures, for libx264 its frame threads on small
+    // machines; never an option the task already gives.
     void ownArguments_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("options");
         QTest::addColumn<QStringList>("own");
         const QStringList jpeg{"-strict", "unofficial", "-huffman", "default"};
+        const QStringList yuv420{"-pix_fmt", "yuv420p"};
         const int threads = ffoutput::x264_frame_threads(QThread::idealThreadCount());
         const QStringList x264 =
             threads > 0 ? QStringList{"-threads:v", QString::number(threads)} : QStringList{};
@@ -396,17 +397,27 @@ class EncoderTest : public QObject {
         QTest::newRow("mjpeg video") << "rev.avi"
                                      << " -c:v mjpeg" << QStringList{};
         QTest::newRow("libx264 named") << "rev.mkv"
-                                       << " -y -c:v libx264 -b:v 900000" << x264;
+                                       << " -y -c:v libx264 -b:v 900000" << yuv420 + x264;
         QTest::newRow("mp4's own encoder") << "rev.mp4"
-                                           << " -y -shortest" << x264;
+                                           << " -y -shortest" << yuv420 + x264;
+        QTest::newRow("mov's own encoder") << "rev.mov"
+                                           << " -y" << yuv420 + x264;
         QTest::newRow("threads given") << "rev.mp4"
-                                       << " -c:v libx264 -threads 2" << QStringList{};
+                                       << " -c:v libx264 -threads 2" << yuv420;
+        QTest::newRow("pixel format given") << "rev.mp4"
+                                            << " -pix_fmt:v yuv422p -threads 2" << QStringList{};
         QTest::newRow("no video") << "rev.mp4"
                                   << " -vn" << QStringList{};
         QTest::newRow("stream copy") << "rev.mp4"
                                      << " -c:v copy" << QStringList{};
         QTest::newRow("mpeg4") << "rev.mp4"
-                               << " -c:v mpeg4" << QStringList{};
+                               << " -c:v mpeg4" << yuv420;
+        QTest::newRow("ts's own MPEG-2") << "rev.ts"
+                                         << " -y" << yuv420;
+        QTest::newRow("vp8") << "rev.webm"
+                             << " -f webm -c:v libvpx" << yuv420;
+        QTest::newRow("RGB encoder") << "rev.mkv"
+                                     << " -c:v libx264rgb" << QStringList{};
     }
     void ownArguments() {
         QFETCH(QString, file);
@@ -738,8 +749,8 @@ class EncoderTest : public QObject {
         QVERIFY(QDir::setCurrent(before));
         const QStringList fixed{"-hide_banner", "-nostats",  "-loglevel",
                                 "error",        "-progress", "pipe:1"};
-        const QStringList first{"-ss", "0.5", "-i", odd,
-                                "-t",  "1",   "-y", folder + "/-out ü 'q'.avi"};
+        const QStringList first{"-ss", "0.5", "-i",       odd,       "-t",
+                                "1",   "-y",  "-pix_fmt", "yuv420p", folder + "/-out ü 'q'.avi"};
         const QStringList second{
             "-i",      folder + "/-lead.avi", "-frames:v", "2",       "-y",
             "-strict", "unofficial",          "-huffman",  "default", folder + "/-frame%d.jpg"};

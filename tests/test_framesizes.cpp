@@ -1,5 +1,6 @@
-// Every picture the main window draws from a decoded frame, for frame sizes from 2 x 2 to 4K:
-// both previews, the enlarged view and the crop frame, one clip or several in one window.
+// Every picture the main window draws from a decoded frame, for frame sizes from 2 x 2 to 4K
+// and for turned phone clips: both previews, the enlarged view and the crop frame, one clip or
+// several in one window, all of them the picture as displayed.
 #include "fixtures.h"
 #include "quadrant_clips.h"
 #include "window_fixture.h"
@@ -8,6 +9,7 @@
 #include "common/helpers_rules.h"
 #include "platform/imageenview.h"
 #include "platform/rxslider.h"
+#include "platform/spinedit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,18 +36,24 @@ QString preview_mismatch(TPicture* picture, QSize frame) {
     return quadrants::mismatch(canvas.copy(inside), frame);
 }
 
-// Opens the enlarged view with `open` and returns what it shows, closing it from a timer.
-QImage enlarged_view(const std::function<void()>& open) {
+struct EnlargedView {
     QImage shown;
-    QTimer::singleShot(0, [&shown] {
-        QWidget* view = QApplication::activeModalWidget();
-        if (!view)
+    QString caption;
+};
+
+// Opens the enlarged view with `open` and returns what it shows, closing it from a timer.
+EnlargedView enlarged_view(const std::function<void()>& open) {
+    EnlargedView view;
+    QTimer::singleShot(0, [&view] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window)
             return;
-        shown = view->grab().toImage();
-        view->close();
+        view.shown = window->grab().toImage();
+        view.caption = window->windowTitle();
+        window->close();
     });
     open();
-    return shown;
+    return view;
 }
 
 struct CropFrame {
@@ -80,6 +88,10 @@ class FrameSizesTest : public QObject {
             clips[clip.name] = quadrants::make_clip(folder, clip);
             sizes[clip.name] = clip.size;
         }
+        for (const quadrants::TurnedClip& clip : quadrants::kTurned) {
+            clips[clip.name] = quadrants::make_turned_clip(folder, clip);
+            sizes[clip.name] = clip.shown;
+        }
     }
 
     void everyPictureOfTheWindow_data() {
@@ -89,6 +101,10 @@ class FrameSizesTest : public QObject {
         QTest::newRow("1920x1080 then 600x340") << QStringList{"1920x1080", "600x340"};
         QTest::newRow("3840x2160 then 2x2 then 599x339")
             << QStringList{"3840x2160", "2x2", "599x339"};
+        for (const quadrants::TurnedClip& clip : quadrants::kTurned)
+            QTest::newRow(clip.name) << QStringList{clip.name};
+        QTest::newRow("turned 90 then 1920x1080")
+            << QStringList{"1080x1920 turned 90", "1920x1080"};
     }
 
     void everyPictureOfTheWindow() {
@@ -101,6 +117,9 @@ class FrameSizesTest : public QObject {
             const QSize size = sizes[name];
             m.load_videofile(clips[name]);
             QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.texts().join('\n')));
+            // The custom size starts from the displayed size.
+            QCOMPARE(m.EdCustomWidth2->Value(), std::max(2, size.width()));
+            QCOMPARE(m.EdCustomHeight2->Value(), std::max(2, size.height()));
             // Every frame is the same picture; the sliders move so that both previews draw.
             m.split_begin->SetValue(1);
             m.split_end->SetValue(m.total_frames - 1);
@@ -111,9 +130,12 @@ class FrameSizesTest : public QObject {
 
             for (const auto& open : {std::function<void()>([&] { m.Image_startClick(); }),
                                      std::function<void()>([&] { m.image_endClick(); })}) {
-                const QImage view = enlarged_view(open);
-                QCOMPARE(view.size(), size);
-                QCOMPARE(quadrants::mismatch(view), QString());
+                const EnlargedView view = enlarged_view(open);
+                QCOMPARE(view.shown.size(), size);
+                QCOMPARE(quadrants::mismatch(view.shown), QString());
+                QVERIFY2(view.caption.startsWith(
+                             QString("%1x%2 @ ").arg(size.width()).arg(size.height())),
+                         qPrintable(view.caption));
             }
 
             const CropFrame crop = crop_frame(w);

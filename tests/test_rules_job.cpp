@@ -7,6 +7,7 @@
 
 Q_DECLARE_METATYPE(Segment)
 Q_DECLARE_METATYPE(ExtractionFacts)
+Q_DECLARE_METATYPE(PictureFacts)
 
 class TestRulesJob : public QObject {
     Q_OBJECT
@@ -41,6 +42,8 @@ class TestRulesJob : public QObject {
     void spaceShortage();
     void byteText_data();
     void byteText();
+    void framesPictureOptions_data();
+    void framesPictureOptions();
 };
 
 Q_DECLARE_METATYPE(SpaceInputs)
@@ -507,6 +510,41 @@ void TestRulesJob::byteText() {
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(byte_text(bytes), text);
+}
+
+void TestRulesJob::framesPictureOptions_data() {
+    QTest::addColumn<PictureFacts>("picture");
+    QTest::addColumn<QString>("expected");
+    const QString bwdif = "bwdif=mode=send_frame:parity=auto:deint=interlaced";
+    const QString toneMap = "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+                            "tonemap=tonemap=mobius,zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
+    const QString toYuv = "scale=out_color_matrix=bt709:out_range=tv,format=yuv444p";
+    const auto picture = [](const char* transfer, bool rgb, bool interlaced) {
+        PictureFacts p;
+        p.matrix = p.primaries = p.transfer = transfer;
+        p.rgb = rgb;
+        p.interlaced = interlaced;
+        return p;
+    };
+    QTest::newRow("untagged YUV keeps its values") << PictureFacts{} << "";
+    QTest::newRow("BT.709 keeps its values") << picture("bt709", false, false) << "";
+    PictureFacts full = picture("bt709", false, false);
+    full.fullRange = true;
+    QTest::newRow("full range keeps its values") << full << "";
+    QTest::newRow("interlaced") << picture("bt709", false, true) << " -vf " + bwdif;
+    QTest::newRow("PQ") << picture("smpte2084", false, false) << " -vf " + toneMap;
+    QTest::newRow("HLG") << picture("arib-std-b67", false, false) << " -vf " + toneMap;
+    QTest::newRow("interlaced HLG: fields first")
+        << picture("arib-std-b67", false, true) << " -vf " + bwdif + "," + toneMap;
+    QTest::newRow("RGB") << picture("unknown", true, false) << " -vf " + toYuv;
+    QTest::newRow("interlaced RGB")
+        << picture("unknown", true, true) << " -vf " + bwdif + "," + toYuv;
+}
+
+void TestRulesJob::framesPictureOptions() {
+    QFETCH(PictureFacts, picture);
+    QFETCH(QString, expected);
+    QCOMPARE(frames_picture_options(picture), expected);
 }
 
 QTEST_APPLESS_MAIN(TestRulesJob)

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(SourceFacts)
+Q_DECLARE_METATYPE(PictureFacts)
 
 class TestRulesOutput : public QObject {
     Q_OBJECT
@@ -17,6 +18,8 @@ class TestRulesOutput : public QObject {
     void ffframesize_data();
     void ffframesize();
     void ffframesizeRefusesNonNumbers();
+    void colours_data();
+    void colours();
     void tempoPiece_data();
     void tempoPiece();
     void motionPiece_data();
@@ -95,8 +98,11 @@ void TestRulesOutput::ffcodec_data() {
         << "/o/rev.avi" << facts(MPEG4_AVI, 25, 1, 6) << " -c:v mpeg4 -ac 2";
     QTest::newRow("flv from H.264")
         << "/o/rev.flv" << facts(H264_MKV, 25, 1, 2) << " -ar 44100 -c:v libx264";
+    // FLV takes no MPEG-4 Part 2 video.
     QTest::newRow("flv from MPEG-4")
-        << "/o/rev.flv" << facts(MPEG4_AVI, 25, 1, 2) << " -ar 44100 -c:v mpeg4";
+        << "/o/rev.flv" << facts(MPEG4_AVI, 25, 1, 2) << " -ar 44100 -c:v libx264";
+    QTest::newRow("flv from XviD")
+        << "/o/rev.flv" << facts(XVID_AVI, 2997003, 100000, 2) << " -ar 44100 -c:v libx264";
     QTest::newRow("flv from MPEG-2")
         << "/o/rev.flv" << facts(MPEG2_MPG, 25, 1, 2) << " -ar 44100 -c:v flv1";
     QTest::newRow("mp4 from H.264 with MP3")
@@ -202,6 +208,12 @@ void TestRulesOutput::ffframesize_data() {
     QTest::newRow("holiday264 to webm") << "/o/rev.webm" << HOLIDAY << "641"
                                         << "481"
                                         << "642:482";
+    QTest::newRow("flv from MPEG-4: even for its H.264") << "/o/rev.flv" << MPEG4_AVI << "641"
+                                                         << "481"
+                                                         << "642:482";
+    QTest::newRow("flv from MPEG-2") << "/o/rev.flv" << MPEG2_MPG << "641"
+                                     << "481"
+                                     << "641:481";
     QTest::newRow("Reversed.AVI") << "/o/Reversed.AVI" << MPEG4_AVI << "641"
                                   << "481"
                                   << "641:481";
@@ -253,6 +265,76 @@ void TestRulesOutput::ffframesizeRefusesNonNumbers() {
                              ffframesize_rule("64x", "480", "/o/rev.mp4", QString()));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              ffframesize_rule("640", "", "/o/rev.mp4", QString()));
+}
+
+void TestRulesOutput::colours_data() {
+    QTest::addColumn<PictureFacts>("picture");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("piece");
+    const auto picture = [](const char* matrix, const char* primaries, const char* transfer) {
+        PictureFacts p;
+        p.matrix = matrix;
+        p.primaries = primaries;
+        p.transfer = transfer;
+        return p;
+    };
+    const auto tags = [](const char* matrix, const char* primaries, const char* transfer) {
+        return QString(" -colorspace %1 -color_primaries %2 -color_trc %3 -color_range tv")
+            .arg(matrix, primaries, transfer);
+    };
+    const auto from = [](const char* matrix) {
+        return QString(",scale=in_color_matrix=%1:out_color_matrix=bt601:"
+                       "flags=accurate_rnd+full_chroma_int")
+            .arg(matrix);
+    };
+    const PictureFacts bt709 = picture("bt709", "bt709", "bt709");
+    QTest::newRow("untagged stays untagged")
+        << PictureFacts{} << "libx264" << tags("unknown", "unknown", "unknown") << "";
+    QTest::newRow("untagged into MPEG-4")
+        << PictureFacts{} << "mpeg4" << tags("unknown", "unknown", "unknown") << "";
+    QTest::newRow("BT.709 in H.264") << bt709 << "libx264" << tags("bt709", "bt709", "bt709") << "";
+    QTest::newRow("BT.709 in H.264 by the container")
+        << bt709 << "h264" << tags("bt709", "bt709", "bt709") << "";
+    QTest::newRow("BT.709 in MPEG-2")
+        << bt709 << "mpeg2video" << tags("bt709", "bt709", "bt709") << "";
+    for (const char* codec :
+         {"mpeg4", "libxvid", "mpeg1video", "flv1", "rv20", "wmv2", "msmpeg4v3", "libvpx"})
+        QTest::addRow("BT.709 in %s: converted to BT.601", codec)
+            << bt709 << codec << tags("bt470bg", "bt709", "bt709") << from("bt709");
+    QTest::newRow("PAL, its transfer by the option's name")
+        << picture("bt470bg", "bt470bg", "bt470bg") << "mpeg4"
+        << tags("bt470bg", "bt470bg", "gamma28") << "";
+    QTest::newRow("NTSC matrix only") << picture("smpte170m", "unknown", "unknown") << "libx264"
+                                      << tags("smpte170m", "unknown", "unknown") << "";
+    PictureFacts full = bt709;
+    full.fullRange = true;
+    QTest::newRow("full range becomes limited")
+        << full << "libx264" << tags("bt709", "bt709", "bt709") << "";
+    const PictureFacts pq = picture("bt2020nc", "bt2020", "smpte2084");
+    QTest::newRow("PQ tone-mapped") << pq << "libx264" << tags("bt709", "bt709", "bt709") << "";
+    QTest::newRow("HLG tone-mapped") << picture("bt2020nc", "bt2020", "arib-std-b67") << "h264"
+                                     << tags("bt709", "bt709", "bt709") << "";
+    QTest::newRow("PQ tone-mapped into MPEG-4")
+        << pq << "mpeg4" << tags("bt470bg", "bt709", "bt709") << from("bt709");
+    QTest::newRow("BT.2020 SDR into MPEG-4")
+        << picture("bt2020nc", "bt2020", "bt2020-10") << "mpeg4"
+        << tags("bt470bg", "bt2020", "bt2020-10") << from("bt2020");
+    PictureFacts rgb = picture("gbr", "bt709", "iec61966-2-1");
+    rgb.rgb = true;
+    QTest::newRow("RGB converted with BT.709")
+        << rgb << "libx264" << tags("bt709", "bt709", "iec61966-2-1") << "";
+    QTest::newRow("RGB into FLV1")
+        << rgb << "flv1" << tags("bt470bg", "bt709", "iec61966-2-1") << from("bt709");
+}
+
+void TestRulesOutput::colours() {
+    QFETCH(PictureFacts, picture);
+    QFETCH(QString, codec);
+    QFETCH(QString, options);
+    QFETCH(QString, piece);
+    QCOMPARE(colour_options(picture, codec), options);
+    QCOMPARE(matrix_piece(picture, codec), piece);
 }
 
 void TestRulesOutput::tempoPiece_data() {

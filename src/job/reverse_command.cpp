@@ -132,7 +132,8 @@ void Tmain::BitBtn1Click() {
                 throw JobAbort();
             }
         };
-        declare(tmp + "to%d.jpg", frames_output_options(extraction));
+        declare(tmp + "to%d.jpg",
+                frames_output_options(extraction) + frames_picture_options(source_facts().picture));
         if (radio_originalaudio->isChecked() || radio_backwardaudio->isChecked())
             declare(tmp + "original.wav", sound_output_options(extraction));
 

@@ -123,6 +123,25 @@ QString sound_output_options(const Extraction& e) {
                .arg(e.soundFirstSample);
 }
 
+QString frames_picture_options(const PictureFacts& picture) {
+    QStringList chain;
+    // Reversed frames of two fields would show their fields in the wrong order. bwdif takes
+    // the field order from each frame and leaves frames that are not interlaced alone.
+    if (picture.interlaced)
+        chain << QStringLiteral("bwdif=mode=send_frame:parity=auto:deint=interlaced");
+    // JPEG images hold 8-bit YUV, so PQ and HLG pictures become SDR BT.709 here: through
+    // linear light, with the highlights rolled off, the reference white at SDR white.
+    if (is_hdr(picture))
+        chain << QStringLiteral(
+            "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,"
+            "tonemap=tonemap=mobius,zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+    else if (picture.rgb)
+        chain << QStringLiteral("scale=out_color_matrix=bt709:out_range=tv,format=yuv444p");
+    if (chain.isEmpty())
+        return {};
+    return QStringLiteral(" -vf ") + chain.join(QLatin1Char(','));
+}
+
 int32_t task_percent(int64_t currentUs, int64_t totalUs) {
     if (totalUs == 0)
         return 0;

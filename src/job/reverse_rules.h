@@ -2,6 +2,7 @@
 // Rules of the reverse job: the save dialog, the extraction options, progress figures and
 // frame renaming.
 
+#include "settings/picture_rules.h"
 #include "source/loading_rules.h"
 
 #include <QString>
@@ -61,6 +62,10 @@ QString picture_output_options();
 // 672000,apad,asetpts=N/SR/TB": the first sound stream from the first picture's instant for
 // the pictures' length, silent where the source has no sound.
 QString sound_output_options(const Extraction& e);
+// The filters that make the frames' pictures fit to be JPEG work images, as " -vf ...", or
+// empty: interlaced frames are deinterlaced into one picture each, HDR pictures tone-mapped to
+// SDR BT.709, RGB pictures converted to BT.709 YUV. Other pictures keep their own YUV values.
+QString frames_picture_options(const PictureFacts& picture);
 
 // round(current * 100 / total), 0 when total is 0.
 int32_t task_percent(int64_t currentUs, int64_t totalUs);

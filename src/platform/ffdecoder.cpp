@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 extern "C" {
@@ -80,6 +82,47 @@ QImage padded_image(QSize size) {
     return image;
 }
 
+// The turn a stream's display matrix asks for when it is made of quarter turns and mirrors,
+// as a transform of picture coordinates; identity for none. The `ffmpeg` program turns the
+// pictures it decodes by the same matrix, so the extracted frames are the displayed picture.
+// Other angles it turns within the stored size, which the previews leave alone.
+QTransform display_transform(const AVStream* stream) {
+    size_t size = 0;
+    const auto* matrix = reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return {};
+    // The 2 x 2 part, each column scaled to length 1 (a matrix may carry a scale as well).
+    const double columns[2] = {std::hypot(double(matrix[0]), double(matrix[3])),
+                               std::hypot(double(matrix[1]), double(matrix[4]))};
+    if (columns[0] == 0 || columns[1] == 0)
+        return {};
+    const double a = matrix[0] / columns[0], b = matrix[1] / columns[1];
+    const double c = matrix[3] / columns[0], d = matrix[4] / columns[1];
+    const auto one = [](double v) { return std::abs(std::abs(v) - 1) < 1e-3; };
+    const auto sign = [](double v) { return v < 0 ? -1.0 : 1.0; };
+    // The display matrix maps (x, y) to (a x + c y, b x + d y), as QTransform(a, b, c, d) does.
+    if (one(a) && one(d))
+        return QTransform(sign(a), 0, 0, sign(d), 0, 0);
+    if (one(b) && one(c))
+        return QTransform(0, sign(b), sign(c), 0, 0, 0);
+    return {};
+}
+
+bool swaps_axes(const QTransform& turn) {
+    return turn.m11() == 0;
+}
+
+QString colour_name(const char* name) {
+    return name && qstrcmp(name, "reserved") != 0 ? QString::fromLatin1(name)
+                                                  : QStringLiteral("unknown");
+}
+
+bool interlaced_order(AVFieldOrder order) {
+    return order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
+           order == AV_FIELD_BT;
+}
+
 constexpr int kMaxSeekRetries = 5;
 // Streams whose packets carry no key flags at all are decoded as they come after this many.
 constexpr int kMaxDroppedPackets = 2000;
@@ -95,6 +138,7 @@ struct TFFDecoder::State {
 
     AVCodecContext* codec = nullptr;
     int codecStream = -1;
+    QTransform turn; // of the decoded stream's pictures
     bool draining = false;
     // Set by a seek until the first key frame of the stream arrives.
     bool awaitKey = false;
@@ -125,6 +169,7 @@ struct TFFDecoder::State {
     void close() {
         avcodec_free_context(&codec);
         codecStream = -1;
+        turn = QTransform();
         draining = false;
         awaitKey = false;
         av_frame_unref(picture);
@@ -151,6 +196,7 @@ struct TFFDecoder::State {
         codecStream = -1;
         draining = false;
         const AVStream* stream = format->streams[streamIndex];
+        turn = display_transform(stream);
         const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
         if (!decoder)
             return fail(AVERROR_DECODER_NOT_FOUND);
@@ -313,6 +359,8 @@ TVideoStreamInfo TFFDecoder::GetVideoStreamInfo() const {
     info.OwnTimes = d->timing.ownTimes;
     info.Width = stream->codecpar->width;
     info.Height = stream->codecpar->height;
+    if (swaps_axes(display_transform(stream)))
+        std::swap(info.Width, info.Height);
     info.BitRate = clamp_to_int32(stream->codecpar->bit_rate);
     const AVRational rate = stream->avg_frame_rate.num != 0 && stream->avg_frame_rate.den != 0
                                 ? stream->avg_frame_rate
@@ -331,6 +379,23 @@ TAudioStreamInfo TFFDecoder::GetAudioStreamInfo() const {
     const AVCodecParameters* audio = d->format->streams[d->firstAudio]->codecpar;
     info.Channels = audio->ch_layout.nb_channels;
     info.SampleRate = audio->sample_rate;
+    return info;
+}
+
+TPictureInfo TFFDecoder::GetPictureInfo() const {
+    TPictureInfo info;
+    if (!d->format || d->firstVideo < 0)
+        return info;
+    const AVCodecParameters* video = d->format->streams[d->firstVideo]->codecpar;
+    info.ColorSpace = colour_name(av_color_space_name(video->color_space));
+    info.ColorPrimaries = colour_name(av_color_primaries_name(video->color_primaries));
+    info.ColorTransfer = colour_name(av_color_transfer_name(video->color_trc));
+    info.FullRange = video->color_range == AVCOL_RANGE_JPEG;
+    plain_pixel_format(video->format, info.FullRange); // the "J" formats are full range
+    const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(AVPixelFormat(video->format));
+    info.Rgb = video->color_space == AVCOL_SPC_RGB ||
+               (pixels && (pixels->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)));
+    info.Interlaced = interlaced_order(video->field_order);
     return info;
 }
 
@@ -440,15 +505,17 @@ bool TFFDecoder::State::convert(QImage& bitmap, QSize size) {
         return fail("No picture has been decoded");
     if (size.width() <= 0 || size.height() <= 0)
         return fail(AVERROR(EINVAL));
+    // swscale converts the picture as stored; the turn to the displayed picture follows.
+    const QSize stored = swaps_axes(turn) ? size.transposed() : size;
     bool fullRange = picture->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat source = plain_pixel_format(picture->format, fullRange);
     // Area averaging keeps a strong reduction (1920 to 356) from flickering; swscale's
     // scaled path only converts colours exactly with full chroma and accurate rounding.
-    const bool scaled = size != QSize(picture->width, picture->height);
+    const bool scaled = stored != QSize(picture->width, picture->height);
     const int method = scaled ? SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_BILINEAR;
     SwsContext* context =
-        sws_getCachedContext(scaler, picture->width, picture->height, source, size.width(),
-                             size.height(), AV_PIX_FMT_RGB32, method, nullptr, nullptr, nullptr);
+        sws_getCachedContext(scaler, picture->width, picture->height, source, stored.width(),
+                             stored.height(), AV_PIX_FMT_RGB32, method, nullptr, nullptr, nullptr);
     if (!context) {
         scaler = nullptr;
         return fail(AVERROR(EINVAL));
@@ -471,8 +538,8 @@ bool TFFDecoder::State::convert(QImage& bitmap, QSize size) {
     // The caller's picture from the last conversion is replaced, so its buffer can be reused.
     if (bitmap.constBits() == buffer.constBits())
         bitmap = QImage();
-    if (buffer.size() != size || !buffer.isDetached())
-        buffer = padded_image(size);
+    if (buffer.size() != stored || !buffer.isDetached())
+        buffer = padded_image(stored);
     if (buffer.isNull())
         return fail(AVERROR(ENOMEM));
     uint8_t* destination[4] = {buffer.bits(), nullptr, nullptr, nullptr};
@@ -481,12 +548,21 @@ bool TFFDecoder::State::convert(QImage& bitmap, QSize size) {
                                destination, destinationStride);
     if (rows <= 0)
         return fail(AVERROR(EINVAL));
-    bitmap = buffer;
+    if (turn.isIdentity()) {
+        bitmap = buffer;
+        return true;
+    }
+    // Quarter turns keep the format; a turn with a mirror goes through Qt's general path,
+    // which gives a picture with alpha.
+    bitmap = buffer.transformed(turn).convertToFormat(QImage::Format_RGB32);
+    if (bitmap.isNull())
+        return fail(AVERROR(ENOMEM));
     return true;
 }
 
 bool TFFDecoder::CopyFrameToBitmap(QImage& bitmap) {
-    return d->convert(bitmap, QSize(d->picture->width, d->picture->height));
+    const QSize stored(d->picture->width, d->picture->height);
+    return d->convert(bitmap, swaps_axes(d->turn) ? stored.transposed() : stored);
 }
 
 bool TFFDecoder::CopyFrameToBitmap(QImage& bitmap, QSize size) {

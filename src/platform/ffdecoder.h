@@ -31,6 +31,8 @@ struct TVideoStreamInfo {
     // False for raw streams, whose pictures have only an order: they are counted from 0 at the
     // frame rate.
     bool OwnTimes = true;
+    // The picture as it is displayed: a stream turned by a quarter turn has its stored width
+    // and height swapped.
     int32_t Width = -1;
     int32_t Height = -1;
     int32_t BitRate = 0;      // bits per second; 0 when unknown
@@ -38,6 +40,15 @@ struct TVideoStreamInfo {
     int32_t FrameRateDen = 1;
     int32_t BaseRateNum = 0; // the rate every picture's time lies on, as FFmpeg guesses it
     int32_t BaseRateDen = 1;
+};
+
+// How the first video stream's pictures are made. Colour names are FFmpeg's own
+// ("bt709", "smpte2084"), "unknown" when the file does not say.
+struct TPictureInfo {
+    QString ColorSpace = "unknown", ColorPrimaries = "unknown", ColorTransfer = "unknown";
+    bool FullRange = false;
+    bool Rgb = false;        // RGB or palette pictures, not YUV
+    bool Interlaced = false; // the stream's frames hold two fields of different moments
 };
 
 struct TAudioStreamInfo {
@@ -66,6 +77,7 @@ class TFFDecoder {
     TFileStreamInfo GetFileStreamInfo() const;
     TVideoStreamInfo GetVideoStreamInfo() const;
     TAudioStreamInfo GetAudioStreamInfo() const;
+    TPictureInfo GetPictureInfo() const;
     // FFmpeg's own description of the open file (av_dump_format), one item per line;
     // empty when nothing is open.
     QString GetFileInfoText() const;
@@ -78,11 +90,13 @@ class TFFDecoder {
     bool Seek(int flags, int64_t positionUs);
     // Decodes the next complete picture of the given stream (the first video stream).
     bool DecodeVideoFrame(int stream);
-    // Converts the last decoded picture into `bitmap`, which takes the picture's size. The
-    // result is a Format_RGB32 image over a buffer of the decoder's (padded rows); a copy of
-    // it kept elsewhere is never written by a later conversion.
+    // Converts the last decoded picture into `bitmap` as it is displayed: turned the way the
+    // stream's display matrix asks by quarter turns and mirrors, as the `ffmpeg` program turns
+    // the pictures it decodes; `bitmap` takes that picture's size. The result is a
+    // Format_RGB32 image that a later conversion never writes into once a copy of it is kept
+    // elsewhere.
     bool CopyFrameToBitmap(QImage& bitmap);
-    // The same picture converted straight into `size` (for the previews).
+    // The same picture converted straight into the displayed `size` (for the previews).
     bool CopyFrameToBitmap(QImage& bitmap, QSize size);
     // Presentation time of the last decoded picture, microseconds from the stream's start;
     // 0 when the file gives the picture no time.

@@ -155,6 +155,15 @@ const AVCodec* video_encoder(const QByteArray& file, const AVOutputFormat* forma
         av_guess_codec(format, nullptr, file.constData(), nullptr, AVMEDIA_TYPE_VIDEO));
 }
 
+bool takes_yuv420p(const AVCodec* encoder) {
+    if (!encoder->pix_fmts)
+        return false;
+    for (const AVPixelFormat* f = encoder->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == AV_PIX_FMT_YUV420P)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool plan(const QString& file, const std::vector<Option>& options, ffexpected::Output& out,
@@ -199,6 +208,16 @@ bool plan(const QString& file, const std::vector<Option>& options, ffexpected::O
     return true;
 }
 
+QString default_video_codec(const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    const AVOutputFormat* format = av_guess_format(nullptr, name.constData(), nullptr);
+    if (!format)
+        return {};
+    const AVCodecID codec =
+        av_guess_codec(format, nullptr, name.constData(), nullptr, AVMEDIA_TYPE_VIDEO);
+    return codec == AV_CODEC_ID_NONE ? QString() : QString::fromLatin1(avcodec_get_name(codec));
+}
+
 bool default_audio_encoder_available(const QString& extension) {
     const QByteArray name = QByteArray("x") + extension.toUtf8();
     const AVOutputFormat* format = av_guess_format(nullptr, name.constData(), nullptr);
@@ -217,7 +236,8 @@ QStringList own_arguments(const QString& file, const std::vector<Option>& option
         return {};
     const QLatin1StringView encoderName(encoder->name);
     QStringList args;
-    if (encoderName == QLatin1String("mjpeg") && qstrcmp(format->name, "image2") == 0) {
+    const bool images = qstrcmp(format->name, "image2") == 0;
+    if (encoderName == QLatin1String("mjpeg") && images) {
         // JPEG images keep the picture's own YUV range: FFmpeg marks limited-range JPEGs as
         // such and reads them back unchanged, so frames that go out and back in as images are
         // not converted to full range and back, which costs a quarter of the writing and
@@ -231,6 +251,13 @@ QStringList own_arguments(const QString& file, const std::vector<Option>& option
             args << "-huffman"
                  << "default";
     }
+    // Videos are 8-bit 4:2:0: browsers, phones, TVs and QuickTime refuse H.264 in 4:2:2 or
+    // 4:4:4, and DVD players MPEG-2 in 4:2:2, which the encoders would otherwise make of such
+    // pictures. A full-range picture is converted to the limited range on the way.
+    if (!images && encoder->id != AV_CODEC_ID_MJPEG && takes_yuv420p(encoder) &&
+        !ffoptions::last(options, {"pix_fmt"}))
+        args << "-pix_fmt"
+             << "yuv420p";
     if (encoderName == QLatin1String("libx264") && !ffoptions::last(options, {"threads"}))
         if (const int threads = x264_frame_threads(QThread::idealThreadCount()); threads > 0)
             args << "-threads:v" << QString::number(threads);

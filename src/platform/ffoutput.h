@@ -17,7 +17,8 @@ bool plan(const QString& file, const std::vector<ffoptions::Option>& options,
 
 // Arguments the component adds after a task's output options, none of them given there: for
 // JPEG images, those that keep the picture's limited YUV range and write them faster; for
-// libx264, its frame threads on small machines (x264_frame_threads).
+// videos whose encoder takes 8-bit 4:2:0, that pixel format; for libx264, its frame threads
+// on small machines (x264_frame_threads).
 QStringList own_arguments(const QString& file, const std::vector<ffoptions::Option>& options);
 
 // The frame threads libx264 is given on a machine with `cores` processor cores, 0 to leave
@@ -26,6 +27,10 @@ QStringList own_arguments(const QString& file, const std::vector<ffoptions::Opti
 // busy and five keep them 95 % busy, at 25 MB more memory per thread at 1080p. From four
 // cores on x264 runs six or more and keeps its choice.
 int x264_frame_threads(int cores);
+
+// The name of the video codec this FFmpeg gives a file named `file` when no option names one
+// ("mpeg1video" for ".mpg"); empty when the container takes no video.
+QString default_video_codec(const QString& file);
 
 // True when this FFmpeg can encode the default sound codec of the container that `extension`
 // (".3gp") names.

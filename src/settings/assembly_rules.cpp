@@ -97,6 +97,15 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
     return {};
 }
 
+// The output's video codec: the last one the codec options name, else the container's own.
+QString video_codec(const QString& codecOptions, const QString& containerCodec) {
+    const QString option = QStringLiteral(" -c:v ");
+    const qsizetype at = codecOptions.lastIndexOf(option);
+    if (at < 0)
+        return containerCodec;
+    return codecOptions.mid(at + option.size()).section(QLatin1Char(' '), 0, 0);
+}
+
 QString filter_option(const char* option, const QString& chain) {
     if (chain.trimmed().isEmpty())
         return {};
@@ -117,13 +126,17 @@ QString assembly_output_options(const AssemblySettings& settings, const SourceFa
     if (settings.changeMotion && settings.motion != 100)
         videoChain += motion_piece(settings.motion);
 
-    options += codec_options(settings, source);
+    const QString codecs = codec_options(settings, source);
+    const QString codec = video_codec(codecs, settings.containerVideoCodec);
+    options += codecs;
+    options += colour_options(source.picture, codec);
 
     if (extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS)) {
         const SizePieces size = frame_size(settings, source);
         videoChain += size.filter;
         options += size.aspect;
     }
+    videoChain += matrix_piece(source.picture, codec);
 
     options += filter_option(" -vf ", videoChain);
     options += filter_option(" -af ", audioChain);

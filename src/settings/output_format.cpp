@@ -25,6 +25,10 @@ SourceFacts Tmain::source_facts() const {
     facts.videoBitRate = video.BitRate;
     facts.fileBitRate = Decoder->GetFileStreamInfo().BitRate;
     facts.amrEncoder = ffoutput::default_audio_encoder_available(".3gp");
+    const TPictureInfo picture = Decoder->GetPictureInfo();
+    facts.picture = {picture.ColorSpace,    picture.ColorPrimaries,
+                     picture.ColorTransfer, picture.FullRange,
+                     picture.Rgb,           picture.Interlaced};
     return facts;
 }
 
@@ -55,6 +59,7 @@ AssemblySettings Tmain::assembly_settings() const {
     s.cropBottom = view->SelectionBottom();
     s.sourcePath = label_fromvideo->text();
     s.outputPath = output_path;
+    s.containerVideoCodec = ffoutput::default_video_codec(output_path);
     return s;
 }
 

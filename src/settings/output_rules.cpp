@@ -39,6 +39,10 @@ QString mpeg4_fallback(const SourceFacts& source) {
     return text + QStringLiteral(" -r ") + number_text(hundredths / 100);
 }
 
+bool flv_takes_x264(const InfoText& info) {
+    return info.mentions("264") || info.mentions("mpeg4");
+}
+
 int next_even(int value) {
     return value % 2 != 0 ? value + 1 : value;
 }
@@ -85,14 +89,9 @@ QString ffcodec_rule(const QString& outputPath, const SourceFacts& source) {
     }
     if (is_one_of(ext, {".flv", ".swf"}))
         text += QStringLiteral(" -ar 44100");
-    if (ext == QLatin1String(".flv")) {
-        if (info.mentions("264"))
-            text += x264;
-        else if (info.mentions("mpeg4"))
-            text += mpeg4_fallback(source);
-        else
-            text += QStringLiteral(" -c:v flv1");
-    }
+    // FLV takes no MPEG-4 Part 2: such a source gets H.264 like an H.264 source.
+    if (ext == QLatin1String(".flv"))
+        text += flv_takes_x264(info) ? x264 : QStringLiteral(" -c:v flv1");
     if (is_one_of(ext, {".mp4", ".m4v", ".3gp"}))
         text += info.mentions("264") ? x264 : mpeg4_fallback(source);
     if (ext == QLatin1String(".mp4") && info.mentions("mp3"))
@@ -140,7 +139,8 @@ QString ffframesize_rule(const QString& width, const QString& height, const QStr
     } else if (ext == QLatin1String(".wmv") && info.mentions("wmv")) {
         newW = next_even(w);
     } else if (!ext.isEmpty() && QStringLiteral(".avi.mpg.mpeg.flv.webm.vob.asf").contains(ext)) {
-        if (info.mentions("264")) {
+        // H.264 in 4:2:0 takes only even sizes.
+        if (info.mentions("264") || (ext == QLatin1String(".flv") && flv_takes_x264(info))) {
             newW = next_even(w);
             newH = next_even(h);
         }

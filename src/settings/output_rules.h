@@ -2,6 +2,8 @@
 // Codec options and frame sizes chosen from the output file's extension and facts about the
 // source, and the option text of the assembly.
 
+#include "settings/picture_rules.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -15,6 +17,7 @@ struct SourceFacts {
     // Whether this FFmpeg can write the 3GP container's own sound codec (AMR-NB); where it
     // cannot, 3GP outputs take AAC instead of failing.
     bool amrEncoder = true;
+    PictureFacts picture;
 };
 
 // "." as decimal point, no exponent, no trailing zeros, up to 15 significant digits ("29.97",
@@ -52,6 +55,8 @@ struct AssemblySettings {
     bool pad = false;
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
     QString sourcePath, outputPath;
+    // The video codec FFmpeg gives the output when the options name none ("mpeg1video").
+    QString containerVideoCodec;
 };
 
 // The whole output option text: " -y -shortest" ... " -vf ..." " -af ...". A tempo above
