@@ -96,7 +96,11 @@ QString run_file_dialog(QWidget* owner, const FileDialogRequest& request,
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
         if (request.defaultExt.isEmpty())
             return;
-        const qsizetype index = names.indexOf(name);
+        // Qt's own dialog names the entry by what it shows of it.
+        qsizetype index = names.indexOf(name);
+        for (qsizetype i = 0; index < 0 && i < names.size(); ++i)
+            if (names[i].startsWith(name + QStringLiteral(" (")))
+                index = i;
         if (index < 0)
             return;
         const QString suffix =
