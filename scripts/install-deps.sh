@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need; installs nothing
-# when every one of them is already there.
+# Installs the Debian packages the build, the program, the tests and the package build need
+# (and what the package recommends); installs nothing when every one of them is already there.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,7 @@ packages=(
   libsndfile1-dev ffmpeg
   xvfb xauth fonts-dejavu-core valgrind
   dpkg-dev file appstream desktop-file-utils
+  qt6-gtk-platformtheme xdg-utils
 )
 
 missing=()

@@ -44,7 +44,8 @@ int run_tolvane(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tolvane");
     QApplication::setApplicationVersion(PROGRAM_VERSION);
-    QGuiApplication::setDesktopFileName("tolvane");
+    // Ties the window to its desktop entry (its icon in docks and task bars on Wayland).
+    QGuiApplication::setDesktopFileName("org.tolvane.Tolvane");
     QApplication::setWindowIcon(program_icon());
     auto flash = std::make_unique<Tflash>();
     centre(*flash);
