@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan test-memcheck bench format clean
+.PHONY: deps build run test test-asan test-memcheck bench package format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -46,6 +46,11 @@ test-memcheck: build
 bench: build
 	QT_QPA_PLATFORM=offscreen TOLVANE_BENCH_REPORT=$(BUILD)/bench-report.md \
 		$(BUILD)/tolvane_bench $(CASES)
+
+# The Debian package, $(BUILD)/tolvane_<version>_<architecture>.deb; its dependencies come from
+# dpkg-shlibdeps. Install it with `apt-get install ./$(BUILD)/tolvane_*.deb`.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need; installs nothing
-# when every one of them is already there.
+# Installs the Debian packages the build, the program, the tests and the package build need
+# (and what the package recommends); installs nothing when every one of them is already there.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   libsndfile1-dev ffmpeg
   xvfb xauth fonts-dejavu-core valgrind
+  dpkg-dev file appstream desktop-file-utils
+  qt6-gtk-platformtheme xdg-utils
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
+#include "common/helpers.h"
 #include "common/workfolder.h"
 #include "job/failure_rules.h"
 #include "job/output_file.h"
@@ -305,8 +306,23 @@ class FaultsTest : public QObject {
         const ScriptedDialogService::Message shown = w.dialogs.messages[0];
         QCOMPARE(shown.caption, QString("Tolvane"));
         QCOMPARE(shown.icon, MessageIcon::Warning);
-        QVERIFY2(s.expected(shown.text, run), qPrintable(shown.text));
-        QVERIFY2(!shown.text.contains(".tolvane-"), qPrintable(shown.text));
+        // The fault's own words first, then where the job's log is.
+        const QString logLine = "\n\nLog of this job: ";
+        const qsizetype at = shown.text.lastIndexOf(logLine);
+        QVERIFY2(at > 0, qPrintable(shown.text));
+        const QString words = shown.text.left(at), log = shown.text.mid(at + logLine.size());
+        QVERIFY2(s.expected(words, run), qPrintable(words));
+        QVERIFY2(!words.contains(".tolvane-"), qPrintable(words));
+        QVERIFY2(log.startsWith(program_folder() + "logs/job-") && QFile::exists(log),
+                 qPrintable(log));
+        if (s.action != Action::FillWorkDisk) { // the log shares the full disk
+            QFile file(log);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString written = QString::fromUtf8(file.readAll());
+            for (const QString& part :
+                 {QString("Runs: "), words.section(u'\n', 0, 0), QString("The job failed.")})
+                QVERIFY2(written.contains(part), qPrintable(written));
+        }
         QVERIFY(contents(out) == before);
         QCOMPARE(entries(outFolder), QStringList{"kept.mp4"});
         QVERIFY(folder_is_empty(run.workFolder));

@@ -2,13 +2,17 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
+#include "app/help_page.h"
+#include "app/shell.h"
 #include "common/helpers.h"
 #include "platform/fflibrary.h"
 #include "platform/rxslider.h"
 #include "platform/spinedit.h"
+#include "source/loading_rules.h"
 
 #include <QCheckBox>
 #include <QDate>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -16,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -45,6 +50,20 @@ struct PathOverride {
         fflibrary::Unload();
     }
 };
+
+// Receives the addresses the program asks the desktop to open.
+class Opened : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+void make_file(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile(path).open(QIODevice::WriteOnly);
+}
 
 void drop(QWidget* target, const QStringList& paths) {
     QMimeData data;
@@ -151,8 +170,91 @@ class ShellTest : public QObject {
         QCOMPARE(w.about->size(), QSize(395, 132));
         for (QLabel* line : w.about->findChildren<QLabel*>())
             QVERIFY2(line->sizeHint().width() <= line->width(), qPrintable(line->text()));
+        QVERIFY(w.about->NoticeLine->text().contains(PROGRAM_VERSION));
         QTest::keyClick(w.about.get(), Qt::Key_Escape);
         QVERIFY(!w.about->isVisible());
+    }
+
+    void theWindowHasTheProgramsIcon() {
+        Windows w;
+        const QImage icon = w.main->windowIcon().pixmap(64, 64).toImage();
+        QCOMPARE(icon.size(), QSize(64, 64));
+        // The picture installed in the icon theme: an arrow on a purple ground.
+        QCOMPARE(icon.pixelColor(32, 5).name(), QString("#4a1a78"));
+        QCOMPARE(icon.pixelColor(44, 32).name(), QString("#f2c94c"));
+        QCOMPARE(icon.pixelColor(0, 0).alpha(), 0); // rounded corners
+    }
+
+    void theHelpPageIsFoundBesideTheProgram_data() {
+        QTest::addColumn<QStringList>("files"); // under the row's folder
+        QTest::addColumn<QString>("found");     // empty: none
+        QTest::newRow("installed")
+            << QStringList{"usr/share/tolvane/help.html"} << "usr/share/tolvane/help.html";
+        QTest::newRow("build folder")
+            << QStringList{"usr/bin/docs/help.html"} << "usr/bin/docs/help.html";
+        QTest::newRow("installed comes first")
+            << QStringList{"usr/bin/docs/help.html", "usr/share/tolvane/help.html"}
+            << "usr/share/tolvane/help.html";
+        QTest::newRow("only where Debian keeps documentation")
+            << QStringList{"usr/share/doc/tolvane/help.html"} << "";
+        QTest::newRow("nowhere") << QStringList{} << "";
+    }
+
+    void theHelpPageIsFoundBesideTheProgram() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, found);
+        const QString root = fixtures::temp_folder("help/" + QString(QTest::currentDataTag()));
+        QDir(root).removeRecursively();
+        QDir().mkpath(root + "/usr/bin");
+        for (const QString& file : files)
+            make_file(root + "/" + file);
+        // The installation moved to a folder of another name finds the page all the same.
+        const QString program = root + "/usr/bin";
+        QCOMPARE(find_help_page(program), found.isEmpty() ? QString() : root + "/" + found);
+        QCOMPARE(missing_help_page_text(program),
+                 "The help page cannot be found: it belongs at " + root +
+                     "/usr/share/tolvane/help.html. Please reinstall Tolvane.");
+    }
+
+    void helpOpensThePageOfTheBuildFolder() {
+        Windows w;
+        Opened opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        w.main->HelpContents1->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(
+                                  QCoreApplication::applicationDirPath() + "/docs/help.html")});
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    // "Open With" in a file manager offers the program for every container it loads.
+    void theDesktopEntryOpensEveryLoadedContainer() {
+        QFile file(TOLVANE_SOURCE_DIR "/packaging/org.tolvane.Tolvane.desktop");
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, QString> entry;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+            if (const qsizetype equals = line.indexOf(u'='); equals > 0)
+                entry[line.left(equals)] = line.mid(equals + 1);
+        QCOMPARE(entry.value("Exec"), QString("tolvane %f"));
+        const QMimeDatabase db;
+        QStringList listed;
+        for (const QString& name : entry.value("MimeType").split(u';', Qt::SkipEmptyParts))
+            listed << db.mimeTypeForName(name).name();
+        const QStringList extensions = SOURCE_EXTENSIONS.split(u';', Qt::SkipEmptyParts);
+        QCOMPARE(extensions.size(), 30);
+        int known = 0;
+        for (const QString& pattern : extensions) {
+            const QString name = "clip" + pattern.mid(1).toLower();
+            const QList<QMimeType> types = db.mimeTypesForFileName(name);
+            if (types.isEmpty())
+                continue; // no type has the extension: nothing for a file manager to match
+            ++known;
+            bool covered = false;
+            for (const QMimeType& type : types)
+                covered = covered || listed.contains(type.name());
+            QVERIFY2(covered, qPrintable(name));
+        }
+        QVERIFY(known >= 20);
     }
 
     void aDropLoadsEveryFileAndKeepsTheLast() {

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -112,6 +113,7 @@ class TestWidgets : public QObject {
     void save_dialog();
     void open_dialog_existence_data();
     void open_dialog_existence();
+    void open_dialog_lists_every_letter_case();
 };
 
 // Script: "v" SetValue, "M" SetMaxValue, "m" SetMinValue, each with its number, comma-separated.
@@ -382,12 +384,14 @@ void TestWidgets::name_filters_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("one entry, two patterns")
-        << "Video Files|*.AVI;*.MPG;" << QStringList{"Video Files (*.[aA][vV][iI] *.[mM][pP][gG])"};
+        << "Video Files|*.AVI;*.MPG;"
+        << QStringList{"Video Files (*.avi *.mpg) (*.[aA][vV][iI] *.[mM][pP][gG])"};
     QTest::newRow("save entries") << "*.MPG|*.mpg|*.AVI|*.avi|"
                                   << QStringList{"*.MPG (*.[mM][pP][gG])",
                                                  "*.AVI (*.[aA][vV][iI])"};
     QTest::newRow("digits stay") << "*.MP4|*.mp4|*.3GP|*.3gp|"
                                  << QStringList{"*.MP4 (*.[mM][pP]4)", "*.3GP (*.3[gG][pP])"};
+    QTest::newRow("a description that names no pattern") << "All|*|" << QStringList{"All (*) (*)"};
     QTest::newRow("nothing") << "" << QStringList{};
 }
 
@@ -520,14 +524,18 @@ void TestWidgets::save_dialog() {
     QFETCH(QString, typed);
     QFETCH(QString, moves);
     const FileDialogRequest request{"*.MP4|*.mp4|*.AVI|*.avi|*.MKV|*.mkv|", filterIndex, "Mp4"};
-    QStringList names;
-    QString selected, suffix;
+    QStringList names, shown;
+    QString suffix;
+    int selected = -1;
     bool widgetBased = false, asksToReplace = true;
     on_modal([&](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         names = files->nameFilters();
-        selected = files->selectedNameFilter();
-        widgetBased = files->testOption(QFileDialog::DontUseNativeDialog);
+        selected = files->findChild<QComboBox*>("fileTypeCombo")->currentIndex();
+        widgetBased = !files->testOption(QFileDialog::DontUseNativeDialog);
+        auto* types = files->findChild<QComboBox*>("fileTypeCombo");
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
         asksToReplace = !files->testOption(QFileDialog::DontConfirmOverwrite);
         auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
         QTest::keyClicks(edit, typed);
@@ -541,8 +549,10 @@ void TestWidgets::save_dialog() {
     });
     const QString chosen = RealDialogService().saveFile(nullptr, request);
     QCOMPARE(names, qt_name_filters(request.filter));
-    QCOMPARE(selected, names.value(filterIndex));
+    QCOMPARE(selected, filterIndex);
+    // The desktop's own dialog is used where the platform offers one; here it offers none.
     QVERIFY(widgetBased);
+    QCOMPARE(shown, (QStringList{"*.MP4", "*.AVI", "*.MKV"}));
     QVERIFY(!asksToReplace);
     QTEST(suffix, "suffix");
     QTEST(QFileInfo(chosen).fileName(), "chosen");
@@ -572,7 +582,42 @@ void TestWidgets::open_dialog_existence() {
     QCOMPARE(RealDialogService().openFile(nullptr, request), QString());
     QTEST(mode, "mode");
     QCOMPARE(accept, QFileDialog::AcceptOpen);
-    QCOMPARE(names, QStringList{"Audio Files (*.[wW][aA][vV] *.[mM][pP]3)"});
+    QCOMPARE(names, QStringList{"Audio Files (*.wav *.mp3) (*.[wW][aA][vV] *.[mM][pP]3)"});
+}
+
+// Qt's own dialog, where the desktop offers none: the plain types are what the user reads, and
+// files are listed whatever the letter case of their extension.
+void TestWidgets::open_dialog_lists_every_letter_case() {
+    const QString folder = QDir::tempPath() + "/tolvane-letter-case";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (const char* name : {"a.avi", "B.AVI", "c.Avi", "d.mpg", "e.txt", "f.avi.txt"})
+        QFile(folder + "/" + name).open(QIODevice::WriteOnly);
+    const QStringList expected{"B.AVI", "a.avi", "c.Avi", "d.mpg"};
+    QStringList listed, shown;
+    on_modal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        auto* types = files->findChild<QComboBox*>("fileTypeCombo");
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+        files->setDirectory(folder); // it may open where an earlier dialog was left
+        auto* view = files->findChild<QListView*>("listView");
+        const auto names = [view] {
+            QStringList all;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                all << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            all.sort();
+            return all;
+        };
+        // The folder is read in the background: wait for the listing to be complete.
+        (void)QTest::qWaitFor([&] { return names() == expected; }, 5000);
+        listed = names();
+        files->reject();
+    });
+    RealDialogService().openFile(nullptr, {"Video Files|*.AVI;*.MPG;", 0, ""});
+    QCOMPARE(listed, expected);
+    QCOMPARE(shown, QStringList{"Video Files (*.avi *.mpg)"});
+    QDir(folder).removeRecursively();
 }
 
 QTEST_MAIN(TestWidgets)

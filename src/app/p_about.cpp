@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 QString about_notice(int year) {
-    return QString("Copyright (C) Tolvane developers, %1").arg(year);
+    return QString("Version %1. Copyright (C) The Tolvane developers, %2")
+        .arg(PROGRAM_VERSION)
+        .arg(year);
 }
 
 Tabout::Tabout(QWidget* parent)

@@ -22,5 +22,5 @@ class Tabout : public QDialog {
     void showEvent(QShowEvent* event) override;
 };
 
-// The notice line for a year: "Copyright (C) Tolvane developers, 2026".
+// The notice line for a year: "Version 3.9.5. Copyright (C) The Tolvane developers, 2026".
 QString about_notice(int year);

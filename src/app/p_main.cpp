@@ -1,5 +1,6 @@
 #include "app/p_main.h"
 
+#include "app/program_icon.h"
 #include "app/shell.h"
 #include "job/joblock.h"
 #include "platform/rxslider.h"
@@ -103,6 +104,7 @@ void Tmain::SetDialogs(Tbatchaudioc* progress, Tabout* aboutDialog, Tsetcrop* cr
 
 void Tmain::buildWindow() {
     setWindowTitle(MAIN_CAPTION);
+    setWindowIcon(program_icon());
     setFont(program_font());
     auto* client = new QWidget(this);
     client->setFixedSize(765, 617);
@@ -279,6 +281,10 @@ void Tmain::connectHandlers() {
     connect(Image_start, &TPicture::OnClick, this, &Tmain::Image_startClick);
     connect(image_end, &TPicture::OnClick, this, &Tmain::image_endClick);
 
+    // Logged before the stage's own handlers run, so the log holds what they report.
+    for (TFFEncoder* encoder : {FFencoder, FFi2v})
+        connect(encoder, &TFFEncoder::OnTerminate, this,
+                [this](const TTerminateInfo& info) { job_log.taskEnded(info); });
     connect(FFencoder, &TFFEncoder::OnProgress, this, &Tmain::FFencoderProgress);
     connect(FFencoder, &TFFEncoder::OnTerminate, this, &Tmain::FFencoderTerminate);
     connect(FFi2v, &TFFEncoder::OnProgress, this, &Tmain::FFi2vProgress);

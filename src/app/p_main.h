@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "job/job_log.h"
 #include "platform/ffdecoder.h"
 #include "platform/ffencoder.h"
 #include "settings/output_rules.h"
@@ -69,6 +70,7 @@ class Tmain : public QMainWindow {
     QString running_encoder;
     bool cancelled = false;
     QString job_error; // the running stage's first failure, shown when its last task has ended
+    JobLog job_log;
     QString library_folder;
 
     // Components. `Decoder` belongs with the extraction: it holds the loaded source open

@@ -7,4 +7,6 @@
 
 // The caption of the messages about encoder errors and of the application.
 inline const QString APP_TITLE = QStringLiteral("Tolvane");
-inline const QString MAIN_CAPTION = QStringLiteral("Tolvane V3.9.5");
+// The version is set in one place, CMakeLists.txt's project().
+inline const QString PROGRAM_VERSION = QStringLiteral(TOLVANE_VERSION);
+inline const QString MAIN_CAPTION = "Tolvane V" + PROGRAM_VERSION;

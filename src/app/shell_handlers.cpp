@@ -1,5 +1,6 @@
 // The main window's shell: menus, moving the window by its background, dropped files and
 // the start-up check for FFmpeg.
+#include "app/help_page.h"
 #include "app/p_about.h"
 #include "app/p_main.h"
 #include "app/shell.h"
@@ -11,7 +12,6 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -40,16 +40,16 @@ void Tmain::Exit1Click() {
     close();
 }
 
-static QString help_page() {
-    const QString installed =
-        QCoreApplication::applicationDirPath() + "/../share/doc/tolvane/help.html";
-    if (QFileInfo::exists(installed))
-        return installed;
-    return TOLVANE_SOURCE_HELP_PAGE;
-}
-
 void Tmain::HelpContents1Click() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(help_page()));
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString page = find_help_page(folder);
+    if (page.isEmpty())
+        return DialogService::instance().message(this, "", missing_help_page_text(folder),
+                                                 MessageIcon::Error);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        DialogService::instance().message(
+            this, "", "No web browser could be started to show the help page " + page + ".",
+            MessageIcon::Error);
 }
 
 void Tmain::About1Click() {

@@ -69,8 +69,9 @@ void Tmain::timer_i2vTimer() {
         batchaudioc->Label1->setText("Reverse Video Content......");
         batchaudioc->progresstotal->setValue(0);
         batchaudioc->Button1->setEnabled(true);
+        batchaudioc->BeginStage(true);
     } catch (const std::exception&) {
-        error_box(this, "Process Error! Please try again!");
+        error_box(this, job_log.failure("Process Error! Please try again!"));
         clear_work_folder();
     }
 }
@@ -105,7 +106,8 @@ void Tmain::FFi2vTerminate(const TTerminateInfo& info) {
     if (!info.Finished)
         return;
     if (!cancelled && !job_error.isEmpty())
-        DialogService::instance().message(this, APP_TITLE, job_error, MessageIcon::Warning);
+        DialogService::instance().message(this, APP_TITLE, job_log.failure(job_error),
+                                          MessageIcon::Warning);
     clear_work_folder();
     if (!cancelled && job_error.isEmpty())
         timer_endmsg->start();

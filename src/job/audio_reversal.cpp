@@ -19,6 +19,7 @@ void Tmain::timer_resoundTimer() {
         batchaudioc->progresstotal->setValue(0);
         batchaudioc->Label1->setText("Reverse Audio Header......");
         batchaudioc->Button1->setEnabled(false);
+        batchaudioc->BeginStage();
         batchaudioc->Timer_resound_do->start();
     } else {
         timer_renamefile->start();
@@ -31,9 +32,10 @@ void Tbatchaudioc::Timer_resound_doTimer() {
     const QString tmp = work_folder() + "/";
     if (!AudioTransform21->Reverse(tmp + "original.wav", tmp + "backward.wav")) {
         // The job cannot go on without its sound: say why and end it.
-        DialogService::instance().message(
-            this, APP_TITLE, stage_failure_text(AudioTransform21->LastError(), work_folder()),
-            MessageIcon::Error);
+        DialogService::instance().message(this, APP_TITLE,
+                                          main_->job_log.failure(stage_failure_text(
+                                              AudioTransform21->LastError(), work_folder())),
+                                          MessageIcon::Error);
         main_->clear_work_folder();
     }
 }

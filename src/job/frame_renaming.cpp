@@ -46,6 +46,7 @@ void Tmain::timer_renamefileTimer() {
     batchaudioc->progresstotal->setValue(0);
     batchaudioc->Label1->setText("Reverse Video Container......");
     batchaudioc->Button1->setEnabled(false);
+    batchaudioc->BeginStage();
     batchaudioc->timer_renamefile_do->start();
 }
 
@@ -62,7 +63,8 @@ void Tbatchaudioc::timer_renamefile_doTimer() {
         });
     if (!result.folderFound) {
         DialogService::instance().message(
-            this, "Error", "The work folder " + work_folder() + " is gone.", MessageIcon::Error);
+            this, "Error", main_->job_log.failure("The work folder " + work_folder() + " is gone."),
+            MessageIcon::Error);
         main_->clear_work_folder();
         return;
     }

@@ -2,7 +2,9 @@
 
 #include "app/p_main.h"
 #include "app/shell.h"
+#include "job/progress_rules.h"
 #include "platform/audiofile.h"
+#include "platform/fflibrary.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -14,7 +16,7 @@ Tbatchaudioc::Tbatchaudioc(Tmain* main)
     : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main) {
     setWindowTitle(" ");
     setFont(program_font());
-    setFixedSize(349, 87);
+    setFixedSize(349, 105);
     setModal(true);
 
     Label1 = new QLabel(" ", this);
@@ -23,8 +25,11 @@ Tbatchaudioc::Tbatchaudioc(Tmain* main)
     progresstotal->setRange(0, 100);
     progresstotal->setTextVisible(false);
     progresstotal->setGeometry(12, 28, 324, 18);
+    label_progress = new QLabel(this);
+    label_progress->setGeometry(12, 50, 324, 16);
+    connect(progresstotal, &QProgressBar::valueChanged, this, &Tbatchaudioc::showProgress);
     Button1 = new QPushButton("Cancel", this);
-    Button1->setGeometry(137, 54, 75, 25);
+    Button1->setGeometry(137, 72, 75, 25);
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &Tbatchaudioc::Button1Click);
 
@@ -44,6 +49,32 @@ Tbatchaudioc::Tbatchaudioc(Tmain* main)
 
 ProgressControls Tbatchaudioc::Controls() {
     return {this, Label1, progresstotal, Button1};
+}
+
+void Tbatchaudioc::BeginStage(bool lastStage) {
+    stageClock_.start();
+    lastStage_ = lastStage;
+    JobLog& log = main_->job_log;
+    log.write("Stage: " + Label1->text());
+    for (const TFFEncoder* encoder : {main_->FFencoder, main_->FFi2v})
+        if (encoder->Running())
+            for (int task = 0; task < encoder->TaskCount(); ++task)
+                log.command(fflibrary::ffmpegProgram(), encoder->TaskArguments(task));
+    showProgress();
+}
+
+void Tbatchaudioc::EndJob() {
+    stageClock_.invalidate();
+    label_progress->clear();
+    main_->job_log.finish(main_->cancelled);
+}
+
+void Tbatchaudioc::showProgress() {
+    if (!stageClock_.isValid())
+        return;
+    const int percent = progresstotal->value();
+    label_progress->setText(
+        progress_line(percent, time_left_ms(stageClock_.elapsed(), percent), lastStage_));
 }
 
 void Tbatchaudioc::showEvent(QShowEvent* event) {

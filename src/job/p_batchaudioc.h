@@ -3,6 +3,7 @@
 // reversal and the frame renaming.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include "common/workfolder.h"
@@ -21,6 +22,7 @@ class Tbatchaudioc : public QDialog {
 
     QLabel* Label1;
     QProgressBar* progresstotal;
+    QLabel* label_progress; // the percentage and the time left, under the bar
     QPushButton* Button1;
     QTimer* Timer_resound_do;
     QTimer* timer_renamefile_do;
@@ -28,6 +30,14 @@ class Tbatchaudioc : public QDialog {
     QString transform_job;
 
     ProgressControls Controls();
+
+    // A stage of the job has begun, its text in Label1: the time left is measured from now, and
+    // the stage and the ffmpeg commands now running go to the job's log. In the last stage the
+    // time left is the whole job's.
+    void BeginStage(bool lastStage = false);
+    // The job is over and its work folder is being cleared: no more time left is shown, and
+    // the job's log is closed.
+    void EndJob();
 
     void Button1Click();
     void Timer_resound_doTimer();
@@ -40,5 +50,8 @@ class Tbatchaudioc : public QDialog {
     void reject() override; // Esc presses Cancel while it is enabled
 
   private:
+    void showProgress();
     Tmain* main_;
+    QElapsedTimer stageClock_;
+    bool lastStage_ = false;
 };

@@ -1,6 +1,7 @@
 // The Reverse command and the extraction of the segment into images and sound.
 #include "app/p_main.h"
 #include "app/shell.h"
+#include "common/helpers.h"
 #include "common/helpers_rules.h"
 #include "common/workfolder.h"
 #include "job/early_check_rules.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 void Tmain::clear_work_folder() {
+    batchaudioc->EndJob();
     clear_folder(work_folder(), batchaudioc->Controls());
 }
 
@@ -106,6 +108,7 @@ void Tmain::BitBtn1Click() {
             !problem.isEmpty())
             return error_box(this, problem);
 
+        job_log.start(program_folder() + "logs", source, output_path);
         if (FFencoder->TaskCount() > 0)
             FFencoder->ClearTasks();
         const Extraction extraction =
@@ -146,8 +149,9 @@ void Tmain::BitBtn1Click() {
         batchaudioc->Label1->setText("Analyzing video, please wait......");
         batchaudioc->progresstotal->setValue(0);
         batchaudioc->Button1->setEnabled(true);
+        batchaudioc->BeginStage();
     } catch (const std::exception&) {
-        error_box(this, "Process Error! Please try again!");
+        error_box(this, job_log.failure("Process Error! Please try again!"));
         clear_work_folder();
         return;
     }
@@ -176,7 +180,8 @@ void Tmain::FFencoderTerminate(const TTerminateInfo& info) {
         if (!cancelled && job_error.isEmpty())
             return timer_resound->start();
         if (!cancelled)
-            DialogService::instance().message(this, APP_TITLE, job_error, MessageIcon::Warning);
+            DialogService::instance().message(this, APP_TITLE, job_log.failure(job_error),
+                                              MessageIcon::Warning);
         job_error.clear();
         clear_work_folder();
     }

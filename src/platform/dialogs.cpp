@@ -22,6 +22,7 @@ QList<FilterEntry> filter_entries(const QString& filter) {
 }
 
 // "*.Mp4" -> "*.[mM][pP]4": the file system is case-sensitive, the program's patterns are not.
+// The desktop's dialogs (GTK's, the portal's) match patterns with letter case counting.
 QString any_case(const QString& pattern) {
     QString out;
     for (const QChar c : pattern) {
@@ -75,10 +76,12 @@ QMessageBox::Icon box_icon(MessageIcon icon) {
 
 QString run_file_dialog(QWidget* owner, const FileDialogRequest& request,
                         QFileDialog::AcceptMode mode) {
+    // The desktop's own dialog where its platform theme offers one, Qt's own otherwise.
     QFileDialog dialog(owner);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The program asks before replacing a file itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Qt's own dialog shows the plain part of each filter, as the desktop's dialogs do.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen && request.mustExist
                            ? QFileDialog::ExistingFile
@@ -93,7 +96,11 @@ QString run_file_dialog(QWidget* owner, const FileDialogRequest& request,
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
         if (request.defaultExt.isEmpty())
             return;
-        const qsizetype index = names.indexOf(name);
+        // Qt's own dialog names the entry by what it shows of it.
+        qsizetype index = names.indexOf(name);
+        for (qsizetype i = 0; index < 0 && i < names.size(); ++i)
+            if (names[i].startsWith(name + QStringLiteral(" (")))
+                index = i;
         if (index < 0)
             return;
         const QString suffix =
@@ -127,12 +134,19 @@ void DialogService::install(DialogService* service) {
 QStringList qt_name_filters(const QString& filter) {
     QStringList names;
     for (const FilterEntry& entry : filter_entries(filter)) {
-        QStringList patterns;
-        for (const QString& pattern : entry.patterns)
-            patterns << any_case(pattern);
-        if (patterns.isEmpty())
-            patterns << QStringLiteral("*");
-        names << entry.description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        QStringList plain, matching;
+        for (const QString& pattern : entry.patterns) {
+            plain << pattern.toLower();
+            matching << any_case(pattern);
+        }
+        if (matching.isEmpty())
+            plain = matching = QStringList{QStringLiteral("*")};
+        // The dialogs show what stands before the last parenthesis and match with what is in
+        // it: "Video Files (*.avi *.mpg) (*.[aA][vV][iI] *.[mM][pP][gG])".
+        QString shown = entry.description;
+        if (shown.compare(plain.join(u' '), Qt::CaseInsensitive) != 0)
+            shown += QStringLiteral(" (") + plain.join(u' ') + u')';
+        names << shown + QStringLiteral(" (") + matching.join(u' ') + u')';
     }
     return names;
 }

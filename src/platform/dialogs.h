@@ -35,7 +35,8 @@ class DialogService {
     static void install(DialogService* service);
 };
 
-// The real dialogs, on QMessageBox and QFileDialog.
+// The real dialogs, on QMessageBox and QFileDialog (the desktop's own file dialog where there
+// is one).
 class RealDialogService : public DialogService {
   public:
     void message(QWidget* owner, const QString& caption, const QString& text,
@@ -45,7 +46,8 @@ class RealDialogService : public DialogService {
     QString saveFile(QWidget* owner, const FileDialogRequest& request) override;
 };
 
-// The model's filter text as QFileDialog name filters ("Video Files (*.[aA][vV][iI] ...)").
+// The model's filter text as QFileDialog name filters: the plain text the user reads, then the
+// patterns that match every letter case ("Video Files (*.avi) (*.[aA][vV][iI])").
 QStringList qt_name_filters(const QString& filter);
 
 // Records every message and request; answers from queues (empty queue: cancel / No).
