@@ -10,8 +10,11 @@
 #include <QVector>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "job/job_log.h"
+#include "job/reverse_rules.h"
+#include "platform/dialogs.h"
 #include "platform/ffdecoder.h"
 #include "platform/ffencoder.h"
 #include "settings/output_rules.h"
@@ -52,6 +55,9 @@ class TPicture : public QWidget {
     QPixmap canvas_;
 };
 
+// Which encoder a job runs, the one that Cancel stops.
+enum class RunningEncoder { none, ffencoder, ffi2v };
+
 class Tmain : public QMainWindow {
     Q_OBJECT
   public:
@@ -67,7 +73,7 @@ class Tmain : public QMainWindow {
     int32_t total_frames = 0;
     QImage frame_bitmap;
     QVector<int32_t> task_progress;
-    QString running_encoder;
+    RunningEncoder running_encoder = RunningEncoder::none;
     bool cancelled = false;
     QString job_error; // the running stage's first failure, shown when its last task has ended
     JobLog job_log;
@@ -169,7 +175,7 @@ class Tmain : public QMainWindow {
     void image_endClick();
     void showbigimage();
 
-    // Reverse job (job/).
+    // Reverse job (job/): its road in job_road.cpp, each stage's details beside it.
     void BitBtn1Click();
     void FFencoderProgress(const TProgressInfo& info);
     void FFencoderTerminate(const TTerminateInfo& info);
@@ -179,6 +185,29 @@ class Tmain : public QMainWindow {
     void FFi2vProgress(const TProgressInfo& info);
     void FFi2vTerminate(const TTerminateInfo& info);
     void timer_endmsgTimer();
+    // The Reverse command's checks, each refusal with its message: first that a source is
+    // loaded, then the work folder, the options, the output file (`output_path`, asked for
+    // here) and the disk space. Returns the segment to reverse; none when the job is refused or
+    // the user cancelled.
+    bool source_is_loaded(const QString& source);
+    std::optional<Segment> job_checks(const QString& source);
+    // Declare a stage's tasks; after a message of their own they throw JobAbort.
+    void declare_extraction(const QString& source, const Segment& segment);
+    void declare_assembly();
+    // An assembly task has ended: puts its file in place when it finished and is sound,
+    // removes it otherwise. Returns the failure to show, empty when there is none.
+    QString assembly_task_ended(const TTerminateInfo& info);
+    // Starts the declared tasks of `encoder` as the stage `stage` with Cancel enabled.
+    void start_encoder(TFFEncoder* encoder, RunningEncoder which, const QString& stage,
+                       bool lastStage);
+    // Records a task's progress and moves the bar; false for a report of no task of the stage.
+    bool encoder_progress(const TProgressInfo& info);
+    // The running encoder's final report: shows the stage's failure unless the user
+    // cancelled, and ends the job.
+    void end_job();
+    // A stage cannot go on: its failure in a message box, and the job ends.
+    void fail_job(QWidget* owner, const QString& caption, const QString& failure, MessageIcon icon);
+    // Empties the work folder, which closes the progress dialog.
     void clear_work_folder();
 
     // Output settings (settings/).
