@@ -1,4 +1,5 @@
-// Start-up, the main window as it first shows, the About dialog and dropped files.
+// Start-up, the main window as it first shows and keeps, its captions, the About dialog and
+// dropped files.
 #include "fixtures.h"
 #include "window_fixture.h"
 
@@ -161,6 +162,41 @@ class ShellTest : public QObject {
         QCOMPARE(menus, (QStringList{" File ", "Load Video File", "Reverse", "-", "Exit", " Help ",
                                      "Help Contents ", "-", "About"}));
         QCOMPARE(m.HelpContents1->shortcut(), QKeySequence(Qt::Key_F1));
+    }
+
+    // A corner drag or a maximise leaves the window as it is.
+    void theWindowKeepsItsSize() {
+        Windows w;
+        Tmain& m = *w.main;
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        const QSize size = m.size();
+        QCOMPARE(m.minimumSize(), size);
+        QCOMPARE(m.maximumSize(), size);
+        QVERIFY(!m.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(m.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        m.resize(1100, 900);
+        QCOMPARE(m.size(), size);
+        QCOMPARE(m.centralWidget()->geometry(),
+                 QRect(QPoint(0, m.menuBar()->height()), QSize(765, 617)));
+    }
+
+    // The progress and crop dialogs have no caption, and the window manager is not given the
+    // program's name in its place; neither are the messages without a caption.
+    void windowsWithoutACaptionShowNone() {
+        Windows w;
+        for (const QWidget* window :
+             {static_cast<QWidget*>(w.batchaudioc.get()), static_cast<QWidget*>(w.setcrop.get())})
+            QVERIFY2(shown_title(*window).trimmed().isEmpty(), qPrintable(shown_title(*window)));
+        w.main->load_videofile(fixtures::temp_folder("captions") + "/notes.txt");
+        w.main->timer_endmsgTimer();
+        QCOMPARE(w.dialogs.texts(),
+                 (QStringList{"Please load video file", "Process is finished!"}));
+        for (const ScriptedDialogService::Message& message : w.dialogs.messages) {
+            QCOMPARE(message.caption, QString());
+            QVERIFY(window_title(message.caption).trimmed().isEmpty());
+            QVERIFY(!window_title(message.caption).isEmpty());
+        }
     }
 
     void theAboutDialogCarriesTheCurrentYear() {

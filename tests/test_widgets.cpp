@@ -21,6 +21,7 @@
 #include "platform/rxslider.h"
 #include "platform/spinbutton.h"
 #include "platform/spinedit.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ class TestWidgets : public QObject {
     void scripted_service();
     void message_box_data();
     void message_box();
+    void boxes_without_caption();
     void confirmation_data();
     void confirmation();
     void save_dialog_data();
@@ -455,6 +457,22 @@ void TestWidgets::message_box() {
     QCOMPARE(text, QString("Something\nwent <b>wrong</b>"));
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(parent, &owner);
+}
+
+// A message or question without a caption does not show the program's name in its place.
+void TestWidgets::boxes_without_caption() {
+    QStringList titles;
+    const auto read_title = [&](QWidget* dialog) {
+        titles << shown_title(*dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    };
+    on_modal(read_title);
+    RealDialogService().message(nullptr, "", "Please load video file", MessageIcon::Error);
+    on_modal(read_title);
+    RealDialogService().confirm(nullptr, "", "out.avi already exists.");
+    QCOMPARE(titles.size(), 2);
+    for (const QString& title : titles)
+        QVERIFY2(title.trimmed().isEmpty(), qPrintable(title));
 }
 
 void TestWidgets::confirmation_data() {

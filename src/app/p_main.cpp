@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -23,6 +24,8 @@
 #include <QWindow>
 
 namespace {
+
+constexpr int client_width = 765, client_height = 617;
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
@@ -107,7 +110,7 @@ void Tmain::buildWindow() {
     setWindowIcon(program_icon());
     setFont(program_font());
     auto* client = new QWidget(this);
-    client->setFixedSize(765, 617);
+    client->setFixedSize(client_width, client_height);
     client->setAutoFillBackground(true);
     client->setBackgroundRole(QPalette::Button);
     setCentralWidget(client);
@@ -126,6 +129,9 @@ void Tmain::buildWindow() {
     BitBtn1->setIconSize(QSize(24, 24));
 
     setAcceptDrops(true);
+    // The window keeps the size of its menu bar and client area: it cannot be resized or
+    // maximised.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void Tmain::buildSourceControls(QWidget* client) {

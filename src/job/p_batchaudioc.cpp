@@ -14,7 +14,7 @@
 
 Tbatchaudioc::Tbatchaudioc(Tmain* main)
     : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main) {
-    setWindowTitle(" ");
+    setWindowTitle(window_title(QString()));
     setFont(program_font());
     setFixedSize(349, 105);
     setModal(true);

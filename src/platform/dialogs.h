@@ -46,6 +46,10 @@ class RealDialogService : public DialogService {
     QString saveFile(QWidget* owner, const FileDialogRequest& request) override;
 };
 
+// The title for a window whose caption is `caption`. A window manager on X11 is given the
+// program's name in place of an empty title, so an empty caption becomes a blank.
+QString window_title(const QString& caption);
+
 // The model's filter text as QFileDialog name filters: the plain text the user reads, then the
 // patterns that match every letter case ("Video Files (*.avi) (*.[aA][vV][iI])").
 QStringList qt_name_filters(const QString& filter);
