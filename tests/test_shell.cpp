@@ -153,11 +153,13 @@ class ShellTest : public QObject {
         QVERIFY(!m.bt_setcrop->isEnabled());
         QVERIFY(m.video_duration == 0 && m.total_frames == 0 && m.frame_bitmap.isNull());
 
+        // The captions as they read, without the marks of their keyboard letters.
+        const auto shown = [](const QAction* a) { return QString(a->text()).remove(u'&'); };
         QStringList menus;
         for (QAction* a : m.menuBar()->actions()) {
-            menus << a->text();
+            menus << shown(a);
             for (QAction* item : a->menu()->actions())
-                menus << (item->isSeparator() ? "-" : item->text());
+                menus << (item->isSeparator() ? "-" : shown(item));
         }
         QCOMPARE(menus, (QStringList{" File ", "Load Video File", "Reverse", "-", "Exit", " Help ",
                                      "Help Contents ", "-", "About"}));

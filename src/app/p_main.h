@@ -24,6 +24,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -50,6 +51,9 @@ class TPicture : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
   private:
     QPixmap canvas_;
@@ -150,9 +154,11 @@ class Tmain : public QMainWindow {
 
     QPushButton* BitBtn1;
 
+    QMenu* File1;
     QAction* Open1;
     QAction* LoadAudioFile1;
     QAction* Exit1;
+    QMenu* Help1;
     QAction* HelpContents1;
     QAction* About1;
 
