@@ -116,6 +116,7 @@ class TestWidgets : public QObject {
     void open_dialog_existence_data();
     void open_dialog_existence();
     void open_dialog_lists_every_letter_case();
+    void dialogs_open_in_the_given_folder();
 };
 
 // Script: "v" SetValue, "M" SetMaxValue, "m" SetMinValue, each with its number, comma-separated.
@@ -636,6 +637,23 @@ void TestWidgets::open_dialog_lists_every_letter_case() {
     QCOMPARE(listed, expected);
     QCOMPARE(shown, QStringList{"Video Files (*.avi *.mpg)"});
     QDir(folder).removeRecursively();
+}
+
+void TestWidgets::dialogs_open_in_the_given_folder() {
+    const QString folder = fixtures::temp_folder("dialog folder");
+    for (const bool save : {false, true}) {
+        QString opened;
+        on_modal([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            opened = files->directory().absolutePath();
+            files->reject();
+        });
+        FileDialogRequest request{"Video Files|*.AVI;", 0, "avi"};
+        request.folder = folder;
+        save ? RealDialogService().saveFile(nullptr, request)
+             : RealDialogService().openFile(nullptr, request);
+        QCOMPARE(opened, folder);
+    }
 }
 
 QTEST_MAIN(TestWidgets)

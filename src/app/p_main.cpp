@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int client_width = 765, client_height = 617;
+constexpr int margin = 14; // of the controls at the window's left and right edges
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
@@ -142,8 +143,10 @@ void Tmain::buildSourceControls(QWidget* client) {
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
                               "Load Video File...", client);
     BitBtn2->setGeometry(14, 6, 159, 35);
-    label_fromvideo = label(client, QString(29, ' '), 179, 26);
-    label_fromvideo->setTextFormat(Qt::PlainText);
+    // The path ends where the window does, shortened in the middle when it is longer.
+    label_fromvideo = new TPathLabel(QString(29, ' '), client_width - margin, client);
+    label_fromvideo->move(179, 26);
+    label_fromvideo->adjustSize();
 
     Image_start = new TPicture(client);
     Image_start->setGeometry(14, 47, 356, 188);

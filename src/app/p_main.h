@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/path_label.h"
 #include "job/job_log.h"
 #include "job/reverse_rules.h"
 #include "platform/dialogs.h"
@@ -100,7 +101,7 @@ class Tmain : public QMainWindow {
 
     // Controls.
     QPushButton* BitBtn2;
-    QLabel* label_fromvideo;
+    TPathLabel* label_fromvideo; // its text is the whole path of the loaded source
     TPicture* Image_start;
     TPicture* image_end;
     TSpinButton* SpinButton1;

@@ -1,5 +1,6 @@
 // The Reverse command's checks: the loaded source, the work folder, the options, the output
 // file and the disk space.
+#include "app/dialog_folder.h"
 #include "app/p_main.h"
 #include "common/helpers_rules.h"
 #include "common/workfolder.h"
@@ -70,7 +71,9 @@ std::optional<Segment> Tmain::job_checks(const QString& source) {
 
     const SaveDialogSetup setup =
         save_dialog_setup(source, split_begin->Value() == split_begin->MinValue());
-    output_path = DialogService::instance().saveFile(this, {setup.filter, 0, setup.defaultExt});
+    FileDialogRequest request{setup.filter, 0, setup.defaultExt};
+    request.folder = dialog_start_folder({source});
+    output_path = DialogService::instance().saveFile(this, request);
     if (output_path.isEmpty())
         return std::nullopt;
     if (same_file(output_path, source))

@@ -93,6 +93,8 @@ QString run_file_dialog(QWidget* owner, const FileDialogRequest& request,
     if (request.filterIndex >= 0 && request.filterIndex < names.size())
         dialog.selectNameFilter(names[request.filterIndex]);
     dialog.setDefaultSuffix(request.defaultExt);
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
         if (request.defaultExt.isEmpty())
             return;

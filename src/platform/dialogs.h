@@ -17,6 +17,7 @@ struct FileDialogRequest {
     int filterIndex = 0;   // preselected entry (0 = the first)
     QString defaultExt;    // without its dot; appended when a typed name has no extension
     bool mustExist = true; // open dialogs only: the chosen file must exist
+    QString folder;        // where the dialog opens; empty: where the toolkit chooses
 };
 
 class DialogService {
