@@ -174,15 +174,16 @@ class FaultsTest : public QObject {
                   return text == disk_full_message(run.disk, QFileInfo(run.out).absolutePath());
               }}},
             {"work disk full during the extraction, sound removed",
-             {Sound::Mute, Action::FillWorkDisk, "Reverse Video Header......", true, workDiskFull}},
+             {Sound::Mute, Action::FillWorkDisk, "Analyzing video, please wait......", false,
+              workDiskFull}},
             {"work disk full during the extraction, original sound",
-             {Sound::Original, Action::FillWorkDisk, "Reverse Video Header......", true,
+             {Sound::Original, Action::FillWorkDisk, "Analyzing video, please wait......", false,
               workDiskFull}},
             {"work disk full during the extraction, reversed sound",
-             {Sound::Reverse, Action::FillWorkDisk, "Reverse Video Header......", true,
+             {Sound::Reverse, Action::FillWorkDisk, "Analyzing video, please wait......", false,
               workDiskFull}},
             {"work disk full during the extraction, other audio file",
-             {Sound::Other, Action::FillWorkDisk, "Reverse Video Header......", true,
+             {Sound::Other, Action::FillWorkDisk, "Analyzing video, please wait......", false,
               workDiskFull}},
         };
     }
@@ -292,11 +293,14 @@ class FaultsTest : public QObject {
         poll.stop();
 
         QVERIFY(acted);
-        // No stage after the failing one began.
+        // No stage after the failing one began. The extraction shows two texts, the second
+        // once its first progress is in; a small clip's frames may all be on disk by then, so a
+        // disk is filled while the first is shown.
         const QStringList stages{"Analyzing video, please wait......", "Reverse Video Header......",
                                  "Reverse Audio Header......", "Reverse Video Container......",
                                  "Reverse Video Content......"};
-        for (const QString& later : stages.mid(stages.indexOf(s.stage) + 1))
+        const qsizetype failing = std::max<qsizetype>(stages.indexOf(s.stage), 1);
+        for (const QString& later : stages.mid(failing + 1))
             QVERIFY2(!seen.contains(later), qPrintable(later));
         QVERIFY(!w.batchaudioc->isVisible());
         for (const QTimer* stage : {w.main->timer_resound, w.main->timer_renamefile,

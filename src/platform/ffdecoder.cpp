@@ -1,5 +1,7 @@
 #include "platform/ffdecoder.h"
 
+#include "platform/fferror.h"
+
 #include "platform/fflogcapture.h"
 #include "platform/ffsourcetiming.h"
 
@@ -20,12 +22,6 @@ extern "C" {
 }
 
 namespace {
-
-QString av_error_text(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
 
 int32_t clamp_to_int32(int64_t value) {
     return int32_t(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));

@@ -1,5 +1,7 @@
 #include "platform/fffilters.h"
 
+#include "platform/fferror.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -119,9 +121,7 @@ double pts_slope(const QString& expression) {
 }
 
 QString graph_error(const QString& chain, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString("Error in filter chain '%1': %2").arg(chain, QString::fromLocal8Bit(text));
+    return QString("Error in filter chain '%1': %2").arg(chain, av_error_text(code));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ffinput.h"
 
+#include "platform/fferror.h"
+
 #include <QFile>
 
 extern "C" {
@@ -11,12 +13,6 @@ extern "C" {
 
 namespace ffinput {
 namespace {
-
-QString reason(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
 
 std::optional<int64_t> duration_of(const AVFormatContext* ctx, const AVStream* st) {
     // Raw streams have only a guess from the bit rate, often off by a hundred times.
@@ -88,12 +84,12 @@ bool probe(const QString& file, const std::vector<ffoptions::Option>& options,
     int code = avformat_open_input(&ctx, QFile::encodeName(file).constData(), format, &dict);
     av_dict_free(&dict);
     if (code < 0) {
-        error = QString("%1: %2").arg(file, reason(code));
+        error = QString("%1: %2").arg(file, av_error_text(code));
         return false;
     }
     code = avformat_find_stream_info(ctx, nullptr);
     if (code < 0) {
-        error = QString("%1: %2").arg(file, reason(code));
+        error = QString("%1: %2").arg(file, av_error_text(code));
         avformat_close_input(&ctx);
         return false;
     }

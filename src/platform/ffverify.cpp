@@ -1,5 +1,7 @@
 #include "platform/ffverify.h"
 
+#include "platform/fferror.h"
+
 #include <QFile>
 #include <algorithm>
 #include <memory>
@@ -12,12 +14,6 @@ extern "C" {
 
 namespace ffverify {
 namespace {
-
-QString reason(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromLocal8Bit(text);
-}
 
 void add_packet(StreamFacts& facts, const AVPacket& packet, AVRational timeBase) {
     const int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
@@ -58,13 +54,13 @@ OutputFacts read_output(const QString& path) {
     AVFormatContext* ctx = nullptr;
     int code = avformat_open_input(&ctx, QFile::encodeName(path).constData(), nullptr, nullptr);
     if (code < 0) {
-        facts.openError = reason(code);
+        facts.openError = av_error_text(code);
         return facts;
     }
     const std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(
         &ctx, avformat_close_input);
     if ((code = avformat_find_stream_info(ctx, nullptr)) < 0) {
-        facts.openError = reason(code);
+        facts.openError = av_error_text(code);
         return facts;
     }
     const int video = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -80,9 +76,9 @@ OutputFacts read_output(const QString& path) {
     }
     // A demuxer may take a read failure for the end of its file; the I/O context keeps it.
     if (code != AVERROR_EOF)
-        facts.readError = reason(code);
+        facts.readError = av_error_text(code);
     else if (ctx->pb && ctx->pb->error < 0)
-        facts.readError = reason(ctx->pb->error);
+        facts.readError = av_error_text(ctx->pb->error);
     return facts;
 }
 
