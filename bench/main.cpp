@@ -1,5 +1,6 @@
 // tolvane_bench: whole reverse jobs through the program's own job code, compared with a
-// plain transcode and with FFmpeg's one-command reverse, and the job's smaller parts.
+// plain transcode and with FFmpeg's one-command reverse, the command-line job as a process
+// against the one-command reverse, and the job's smaller parts.
 //   tolvane_bench            every case
 //   tolvane_bench NAME ...   the named cases (tolvane_bench --list names them)
 #include "cases.h"
@@ -123,6 +124,11 @@ int main(int argc, char** argv) {
             if (c.name == name) {
                 results.jobs << run_job_case(c);
                 failed = failed || !results.jobs.back().ok;
+            }
+        for (const CliCase& c : cli_cases())
+            if (c.name == name) {
+                results.cliJobs << run_cli_case(c);
+                failed = failed || !results.cliJobs.back().ok;
             }
     }
     failed = failed || (results.audio && !results.audio->ok) ||
