@@ -163,13 +163,20 @@ QString markdown_report(const RunResults& results) {
                             : "failed: " + n->error});
     if (const auto& s = results.scrub) {
         if (s->ok) {
-            other +=
-                row({QString("scrub, drag (%1 positions of %2)").arg(s->drag.size()).arg(s->frames),
-                     "median " + ms(median(s->drag)) + ", worst " + ms(worst(s->drag))});
-            other += row({QString("scrub, random (%1 positions)").arg(s->random.size()),
-                          "median " + ms(median(s->random)) + ", worst " + ms(worst(s->random))});
+            const QString clip = QString(" (%1 frames)").arg(s->frames);
+            other += row({QString("previews: slider to the exact frame, %1 random positions")
+                                  .arg(s->random.seconds.size() + s->random.missed) +
+                              clip,
+                          scrub_summary(s->random)});
+            other += row({"previews: one frame ahead", scrub_summary(s->stepAhead)});
+            other += row({"previews: one frame back", scrub_summary(s->stepBack)});
+            other += row({QString("previews: drag at 30 positions a second (%1 positions), per "
+                                  "position")
+                              .arg(s->dragSteps),
+                          drag_summary(*s)});
+            other += row({"previews: drag stopped to the exact frame", scrub_summary(s->dragRest)});
         } else {
-            other += row({"scrub", "failed: " + s->error});
+            other += row({"previews", "failed: " + s->error});
         }
     }
     if (!other.isEmpty())
