@@ -4,6 +4,7 @@ namespace {
 
 const QString kH264 = "-c:v libx264 -preset fast -pix_fmt yuv420p";
 const QString kAac = "-c:a aac -b:a 160k -ac 2";
+const ClipRecipe k3min1080p{"3min-1080p.mp4", 180, 1920, 1080, 30, kH264, kAac};
 
 } // namespace
 
@@ -19,11 +20,15 @@ QVector<JobCase> job_cases() {
          {"20s-1080p.mp4", 20, 1920, 1080, 30, kH264, kAac},
          ".mp4",
          3},
-        {"3min-1080p",
-         "3 min, 1920x1080, 30 fps, H.264, stereo AAC; output .mp4",
-         {"3min-1080p.mp4", 180, 1920, 1080, 30, kH264, kAac},
+        {"3min-1080p", "3 min, 1920x1080, 30 fps, H.264, stereo AAC; output .mp4", k3min1080p,
          ".mp4"},
     };
+}
+
+QVector<CliCase> cli_cases() {
+    return {{"cli-3min-1080p",
+             "the 3-minute 1080p input of 3min-1080p; output .mp4, \"Reverse Sound\"", k3min1080p,
+             ".mp4"}};
 }
 
 ClipRecipe scrub_clip() {
@@ -39,6 +44,8 @@ ClipRecipe scrub_clip() {
 QStringList case_names() {
     QStringList names{"rename", "audio", "scrub"};
     for (const JobCase& c : job_cases())
+        names << c.name;
+    for (const CliCase& c : cli_cases())
         names << c.name;
     return names;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The benchmark's cases by name, and their inputs.
 
+#include "cli_case.h"
 #include "inputs.h"
 #include "job_case.h"
 
@@ -8,6 +9,7 @@
 #include <QVector>
 
 QVector<JobCase> job_cases();
+QVector<CliCase> cli_cases();
 // The 1080p clip with a key frame every 250 frames, for the scrub measurement.
 ClipRecipe scrub_clip();
 // The WAV of the audio measurement.

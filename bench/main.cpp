@@ -1,5 +1,6 @@
 // tolvane_bench: whole reverse jobs through the program's own job code, compared with a
-// plain transcode and with FFmpeg's one-command reverse, and the job's smaller parts.
+// plain transcode and with FFmpeg's one-command reverse, the command-line job as a process
+// against the one-command reverse, and the job's smaller parts.
 //   tolvane_bench            every case
 //   tolvane_bench NAME ...   the named cases (tolvane_bench --list names them)
 #include "cases.h"
@@ -20,8 +21,7 @@ namespace {
 constexpr int kRenameFiles = 10000;
 constexpr int kRenameRounds = 5;
 constexpr int kAudioRounds = 9;
-constexpr int kDragSteps = 100;
-constexpr int kRandomSteps = 50;
+constexpr int kRandomSteps = 40;
 
 void say(const QString& line) {
     std::printf("%s\n", qPrintable(line));
@@ -65,13 +65,14 @@ void run_scrub(RunResults& results) {
     if (clip.isEmpty())
         r.error = "the clip could not be made";
     else
-        r = run_scrub_bench(clip, kDragSteps, kRandomSteps);
+        r = run_scrub_bench(clip, kRandomSteps);
     if (r.ok) {
-        say(QString("  drag over %1 frames: median %2, worst %3")
-                .arg(r.frames)
-                .arg(ms(median(r.drag)), ms(worst(r.drag))));
-        say(QString("  random positions: median %1, worst %2")
-                .arg(ms(median(r.random)), ms(worst(r.random))));
+        say(QString("  %1 frames").arg(r.frames));
+        say("  random positions to the exact frame: " + scrub_summary(r.random));
+        say("  one frame ahead: " + scrub_summary(r.stepAhead));
+        say("  one frame back: " + scrub_summary(r.stepBack));
+        say("  drag at 30 positions a second, per position: " + drag_summary(r));
+        say("  drag stopped to the exact frame: " + scrub_summary(r.dragRest));
     } else {
         say("  failed: " + r.error);
     }
@@ -123,6 +124,11 @@ int main(int argc, char** argv) {
             if (c.name == name) {
                 results.jobs << run_job_case(c);
                 failed = failed || !results.jobs.back().ok;
+            }
+        for (const CliCase& c : cli_cases())
+            if (c.name == name) {
+                results.cliJobs << run_cli_case(c);
+                failed = failed || !results.cliJobs.back().ok;
             }
     }
     failed = failed || (results.audio && !results.audio->ok) ||

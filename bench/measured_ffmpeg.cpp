@@ -38,8 +38,17 @@ int64_t one_command_memory_limit() {
 }
 
 MeasuredRun run_measured_ffmpeg(const QStringList& args, int64_t addressSpaceLimit) {
+    return run_measured("ffmpeg",
+                        QStringList{"-hide_banner", "-nostats", "-loglevel", "error"} + args,
+                        addressSpaceLimit);
+}
+
+MeasuredRun run_measured(const QString& program, const QStringList& args, int64_t addressSpaceLimit,
+                         const QProcessEnvironment& environment) {
     MeasuredRun run;
     QProcess p;
+    if (!environment.isEmpty())
+        p.setProcessEnvironment(environment);
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
     if (addressSpaceLimit > 0)
@@ -51,7 +60,7 @@ MeasuredRun run_measured_ffmpeg(const QStringList& args, int64_t addressSpaceLim
     const double before = cpu_times().children;
     QElapsedTimer clock;
     clock.start();
-    p.start("ffmpeg", QStringList{"-hide_banner", "-nostats", "-loglevel", "error"} + args);
+    p.start(program, args);
     p.waitForFinished(-1);
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     run.peaks = sampler.stop();

@@ -1,9 +1,10 @@
 #pragma once
-// One run of the `ffmpeg` program with its wall time and peak resident memory, sampled
-// like the job's; optionally under a limit of address space.
+// One run of the `ffmpeg` program, or of another, with its wall time and peak resident memory,
+// sampled like the job's; optionally under a limit of address space.
 
 #include "sampler.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -20,6 +21,11 @@ struct MeasuredRun {
 
 // `addressSpaceLimit` > 0 sets RLIMIT_AS in the child before ffmpeg starts.
 MeasuredRun run_measured_ffmpeg(const QStringList& args, int64_t addressSpaceLimit = 0);
+// Any program, measured the same way: `peaks.children` and `cpuSeconds` are the program and
+// every process below it together. `environment` empty: this process's.
+MeasuredRun run_measured(const QString& program, const QStringList& args,
+                         int64_t addressSpaceLimit = 0,
+                         const QProcessEnvironment& environment = {});
 
 // The limit the one-command reverse runs under: 20 GiB, less when the machine has less
 // memory free (a few GiB stay for everything else on it).

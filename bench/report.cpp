@@ -73,6 +73,47 @@ QString jobs_table(const QVector<JobCaseResult>& jobs) {
     return text;
 }
 
+QString run_cell(const MeasuredRun& run) {
+    return secs_cpu(run.seconds, run.cpuSeconds);
+}
+
+QString cli_table(const QVector<CliCaseResult>& cases) {
+    const QStringList head{"case",
+                           "command-line job",
+                           "its peak memory (program + ffmpeg)",
+                           "one-command reverse",
+                           "its peak memory",
+                           "job / one command",
+                           "frames (job; one command)",
+                           "load before; after"};
+    QString text = row(head) + rule(int(head.size()));
+    for (const CliCaseResult& r : cases) {
+        QStringList cells{r.cliCase.name};
+        if (!r.ok) {
+            cells << "failed: " + r.error;
+            text += row(cells);
+            continue;
+        }
+        cells << run_cell(r.job) << mb(r.job.peaks.children);
+        if (r.oneCommand.ok)
+            cells << run_cell(r.oneCommand) << mb(r.oneCommand.peaks.children)
+                  << ratio(r.job.seconds, r.oneCommand.seconds);
+        else if (out_of_memory(r.oneCommand))
+            cells << "could not finish within the machine's memory (limit " +
+                         QString::number(double(r.oneCommandLimit) / double(int64_t(1) << 30), 'f',
+                                         1) +
+                         " GiB)"
+                  << "above " + mb(r.oneCommand.peaks.children) << "-";
+        else
+            cells << "failed: " + failure_reason(r.oneCommand) << "-"
+                  << "-";
+        cells << QString("%1; %2").arg(r.jobFrames).arg(r.oneCommandFrames)
+              << r.loadBefore + "; " + r.loadAfter;
+        text += row(cells);
+    }
+    return text;
+}
+
 QString ms(double seconds) {
     return QString::number(seconds * 1e3, 'f', 1) + " ms";
 }
@@ -91,6 +132,16 @@ QString markdown_report(const RunResults& results) {
                 "are of the median wall times. Memory is the largest peak resident size of "
                 "the rounds, sampled every 20 ms; for the job it is the program and its "
                 "ffmpeg children together, for the two comparisons ffmpeg alone.\n\n";
+    }
+    if (!results.cliJobs.isEmpty()) {
+        text += "Command-line job against FFmpeg's one-command reverse:\n\n";
+        for (const CliCaseResult& r : results.cliJobs)
+            text += "- `" + r.cliCase.name + "`: " + r.cliCase.description + "\n";
+        text += "\n" + cli_table(results.cliJobs) +
+                "\nOne run each: wall time, the processor time (user + system) of the whole "
+                "process tree in brackets. Memory is the peak resident size of the process "
+                "tree (`tolvane` and its ffmpeg children; ffmpeg alone), sampled every 20 "
+                "ms.\n\n";
     }
     QStringList head{"measurement", "result"};
     QString other;
@@ -112,13 +163,20 @@ QString markdown_report(const RunResults& results) {
                             : "failed: " + n->error});
     if (const auto& s = results.scrub) {
         if (s->ok) {
-            other +=
-                row({QString("scrub, drag (%1 positions of %2)").arg(s->drag.size()).arg(s->frames),
-                     "median " + ms(median(s->drag)) + ", worst " + ms(worst(s->drag))});
-            other += row({QString("scrub, random (%1 positions)").arg(s->random.size()),
-                          "median " + ms(median(s->random)) + ", worst " + ms(worst(s->random))});
+            const QString clip = QString(" (%1 frames)").arg(s->frames);
+            other += row({QString("previews: slider to the exact frame, %1 random positions")
+                                  .arg(s->random.seconds.size() + s->random.missed) +
+                              clip,
+                          scrub_summary(s->random)});
+            other += row({"previews: one frame ahead", scrub_summary(s->stepAhead)});
+            other += row({"previews: one frame back", scrub_summary(s->stepBack)});
+            other += row({QString("previews: drag at 30 positions a second (%1 positions), per "
+                                  "position")
+                              .arg(s->dragSteps),
+                          drag_summary(*s)});
+            other += row({"previews: drag stopped to the exact frame", scrub_summary(s->dragRest)});
         } else {
-            other += row({"scrub", "failed: " + s->error});
+            other += row({"previews", "failed: " + s->error});
         }
     }
     if (!other.isEmpty())

@@ -2,6 +2,7 @@
 // The Markdown tables of a run, for docs/performance.md.
 
 #include "audio_bench.h"
+#include "cli_case.h"
 #include "job_case.h"
 #include "rename_bench.h"
 #include "scrub_bench.h"
@@ -13,6 +14,7 @@
 struct RunResults {
     QString machine;
     QVector<JobCaseResult> jobs;
+    QVector<CliCaseResult> cliJobs;
     std::optional<AudioBenchResult> audio;
     std::optional<RenameBenchResult> rename;
     std::optional<ScrubBenchResult> scrub;

@@ -1,54 +1,219 @@
 #include "scrub_bench.h"
 
 #include "../tests/window_fixture.h"
+#include "stats.h"
 
+#include "job/reverse_rules.h"
 #include "platform/rxslider.h"
+#include "source/cutrange_rules.h"
+#include "source/frame_rate.h"
+#include "source/preview_search.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
 #include <random>
 
 namespace {
 
-double timed_set(TRxSlider* slider, int value) {
-    QElapsedTimer clock;
-    clock.start();
-    slider->SetValue(value);
-    return double(clock.nsecsElapsed()) / 1e9;
+constexpr double kDragInterval = 1.0 / 30;
+constexpr qint64 kGiveUpNs = 20'000'000'000; // a search this long counts as never ending
+
+double seconds_since(const QElapsedTimer& clock, qint64 fromNs) {
+    return double(clock.nsecsElapsed() - fromNs) / 1e9;
+}
+
+class Scrub {
+  public:
+    explicit Scrub(Tmain& m) : m_(m), rate_(job_frame_rate(m.Decoder->GetVideoStreamInfo())) {
+        clock_.start();
+    }
+
+    // Runs the event loop until the previews' searches have ended; false when they have not
+    // within the limit.
+    bool settle() {
+        const qint64 start = clock_.nsecsElapsed();
+        while (PreviewSearches::of(m_).pending()) {
+            if (clock_.nsecsElapsed() - start > kGiveUpNs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+    // Whether the decoder holds the frame a job over the sliders' segment writes first
+    // (`end` false) or last.
+    bool exact(bool end) const {
+        const Segment s =
+            segment_of(m_.split_begin->Value(), m_.split_begin->MaxValue(), m_.split_end->Value(),
+                       m_.split_end->MaxValue(), m_.video_duration);
+        const int64_t frame = end ? end_frame_time(s, rate_) : start_frame_time(s, rate_);
+        return std::llabs(m_.Decoder->FramePTS() - frame) <= grid_time(GRID_TOLERANCE, rate_);
+    }
+
+    // Times `change` until the exact frame of that end is drawn.
+    void timed(ScrubSeries& series, bool end, const std::function<void()>& change) {
+        const qint64 start = clock_.nsecsElapsed();
+        change();
+        if (settle() && exact(end))
+            series.seconds << seconds_since(clock_, start);
+        else
+            ++series.missed;
+    }
+
+    // Drags split_begin's thumb through `values`, one every 1/30 s, then holds it still until
+    // its frame is drawn, and lets it go at the end of the last stroke.
+    void drag(const QVector<QVector<int>>& strokes, ScrubBenchResult& r) {
+        QSlider* slider = m_.split_begin->findChild<QSlider*>();
+        send(slider, QEvent::MouseButtonPress, handle_centre(slider, m_.split_begin->Value()));
+        for (qsizetype i = 0; i < strokes.size(); ++i) {
+            qint64 due = clock_.nsecsElapsed();
+            for (int value : strokes[i]) {
+                wait_until(due);
+                // Late when the event loop was still busy with a search: that counts.
+                send(slider, QEvent::MouseMove, handle_centre(slider, value));
+                r.drag << seconds_since(clock_, due);
+                ++r.dragSteps;
+                due += qint64(kDragInterval * 1e9);
+            }
+            const bool last = i == strokes.size() - 1;
+            timed(r.dragRest, false, [&] {
+                if (last)
+                    send(slider, QEvent::MouseButtonRelease,
+                         handle_centre(slider, m_.split_begin->Value()));
+            });
+        }
+    }
+
+  private:
+    Tmain& m_;
+    FrameRate rate_;
+    QElapsedTimer clock_;
+
+    // Runs the event loop, searches included, until the moment `dueNs`.
+    void wait_until(qint64 dueNs) {
+        const qint64 left = (dueNs - clock_.nsecsElapsed()) / 1000000;
+        if (left <= 0)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    static QPoint handle_centre(QSlider* slider, int value) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = value;
+        option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
+    }
+
+    static void send(QSlider* slider, QEvent::Type type, QPoint at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), QPointF(slider->mapToGlobal(at)), button, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &event);
+    }
+};
+
+// Strokes of a drag over `frames` frames: slow and fast, forwards and back, each ending in a
+// stop somewhere a key frame is far.
+QVector<QVector<int>> drag_strokes(int frames, std::mt19937& generator) {
+    struct Stroke {
+        int steps, framesPerStep;
+    };
+    const Stroke strokes[] = {{40, 3}, {30, 9}, {25, -12}, {20, 2}, {15, 25}, {30, -5}};
+    QVector<QVector<int>> values;
+    int at = frames / 10;
+    std::uniform_int_distribution<int> wobble(-1, 1);
+    for (const Stroke& s : strokes) {
+        QVector<int> stroke;
+        for (int i = 0; i < s.steps; ++i) {
+            at = std::clamp(at + s.framesPerStep + wobble(generator), 0, frames);
+            stroke << at;
+        }
+        values << stroke;
+    }
+    return values;
 }
 
 } // namespace
 
-ScrubBenchResult run_scrub_bench(const QString& clip, int dragSteps, int randomSteps) {
+ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps) {
     ScrubBenchResult r;
     Windows w;
-    w.main->load_videofile(clip);
+    Tmain& m = *w.main;
+    m.load_videofile(clip);
     if (!w.created || !w.dialogs.messages.isEmpty()) {
         r.error = "loading: " + w.dialogs.texts().join("; ");
         return r;
     }
-    w.main->show();
+    m.show();
     QCoreApplication::processEvents();
-    TRxSlider* begin = w.main->split_begin;
-    TRxSlider* end = w.main->split_end;
-    r.frames = begin->MaxValue();
-    if (r.frames < dragSteps + 1) {
-        r.error = QString("the clip has only %1 frames").arg(r.frames);
+    Scrub scrub(m);
+    if (!scrub.settle()) {
+        r.error = "the first previews never ended";
         return r;
     }
-    // A drag from the start towards the end: positions one after another, all different.
-    for (int i = 1; i <= dragSteps; ++i)
-        r.drag << timed_set(begin, int(qint64(r.frames - 1) * i / dragSteps));
-    begin->SetValue(0);
+    r.frames = m.split_end->MaxValue();
     std::mt19937 generator(20240611);
     std::uniform_int_distribution<int> position(1, r.frames);
+
     for (int i = 0; i < randomSteps; ++i) {
         int value = position(generator);
-        while (value == end->Value())
+        while (value == m.split_end->Value())
             value = position(generator);
-        r.random << timed_set(end, value);
+        scrub.timed(r.random, true, [&] { m.split_end->SetValue(value); });
     }
-    r.ok = !w.main->frame_bitmap.isNull() && w.dialogs.messages.isEmpty();
+
+    // Frame steps from a few places: ahead through a stretch far from any key frame, back.
+    for (int place = 0; place < 5; ++place) {
+        const int at = std::uniform_int_distribution<int>(30, r.frames / 2)(generator);
+        m.split_begin->SetValue(at);
+        scrub.settle();
+        for (int i = 0; i < 10; ++i)
+            scrub.timed(r.stepAhead, false, [&] { m.SpinButton1UpClick(); });
+        for (int i = 0; i < 4; ++i)
+            scrub.timed(r.stepBack, false, [&] { m.SpinButton1DownClick(); });
+    }
+
+    m.split_begin->SetValue(0);
+    scrub.settle();
+    scrub.drag(drag_strokes(r.frames / 2, generator), r);
+
+    r.ok = !m.frame_bitmap.isNull() && w.dialogs.messages.isEmpty();
     if (!r.ok)
         r.error = "no preview was drawn " + w.dialogs.texts().join("; ");
     return r;
+}
+
+QString scrub_summary(const ScrubSeries& s) {
+    const auto ms = [](double seconds) { return QString::number(seconds * 1e3, 'f', 1) + " ms"; };
+    QString text = s.seconds.isEmpty()
+                       ? QString("never exact")
+                       : "median " + ms(median(s.seconds)) + ", worst " + ms(worst(s.seconds));
+    if (s.missed > 0)
+        text += QString("; %1 of %2 never exact").arg(s.missed).arg(s.missed + s.seconds.size());
+    return text;
+}
+
+QString drag_summary(const ScrubBenchResult& r) {
+    const auto ms = [](double seconds) { return QString::number(seconds * 1e3, 'f', 1) + " ms"; };
+    const auto late =
+        std::count_if(r.drag.begin(), r.drag.end(), [](double s) { return s > kDragInterval; });
+    return QString("median %1, worst %2; %3 of %4 over 33 ms")
+        .arg(ms(median(r.drag)), ms(worst(r.drag)))
+        .arg(late)
+        .arg(r.drag.size());
 }

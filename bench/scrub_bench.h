@@ -1,17 +1,32 @@
 #pragma once
-// The latency of the segment sliders: the time from setting split_begin's (or split_end's)
-// value on a loaded Tmain to the preview having been drawn. The change handler seeks,
-// decodes and draws synchronously, so the SetValue call is timed.
+// The latency of the previews on a loaded Tmain, through its real sliders and step buttons:
+// from a change to the exact frame drawn (the frame the job writes first for the start, last
+// for the end), and the drag of a thumb at 30 positions a second.
 
 #include <QString>
 #include <QVector>
 
+// Seconds from each change to its exact frame drawn; changes whose preview never showed the
+// exact frame are only counted.
+struct ScrubSeries {
+    QVector<double> seconds;
+    int missed = 0;
+};
+
 struct ScrubBenchResult {
     bool ok = false;
     QString error;
-    int frames = 0;         // the slider's range
-    QVector<double> drag;   // seconds per position, split_begin moved like a drag
-    QVector<double> random; // seconds per position, split_end at random positions
+    int frames = 0;        // the sliders' range
+    ScrubSeries random;    // split_end set to random positions
+    ScrubSeries stepAhead; // SpinButton1's up button, one frame at a time
+    ScrubSeries stepBack;  // its down button
+    QVector<double> drag;  // per drag position: from its moment to its preview drawn
+    int dragSteps = 0;     // positions the drag went through
+    ScrubSeries dragRest;  // from the thumb's stop (held still, then let go) to the exact frame
 };
 
-ScrubBenchResult run_scrub_bench(const QString& clip, int dragSteps, int randomSteps);
+ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps);
+
+// "median 25.1 ms, worst 59.7 ms" and, when some missed, "; 3 of 50 never exact".
+QString scrub_summary(const ScrubSeries& s);
+QString drag_summary(const ScrubBenchResult& r);

@@ -18,6 +18,52 @@ Q_DECLARE_METATYPE(CommandLine::Action)
 
 namespace {
 
+// The request in one line: inputs and output, then only the options that were given.
+QString described(const ReverseRequest& r) {
+    QStringList parts{"in=" + r.inputs.join('|'),
+                      "out=" + r.output + (r.outputIsFolder ? "/" : "")};
+    using S = ReverseRequest::Sound;
+    switch (r.sound) {
+    case S::AsLoaded:
+        break;
+    case S::Mute:
+        parts << "sound=mute";
+        break;
+    case S::Original:
+        parts << "sound=original";
+        break;
+    case S::Reverse:
+        parts << "sound=reverse";
+        break;
+    case S::File:
+        parts << "sound=" + r.soundFile;
+        break;
+    }
+    for (const auto& [name, value] : {std::pair{"volume", r.volume}, std::pair{"tempo", r.tempo},
+                                      std::pair{"motion", r.motion}})
+        if (value)
+            parts << QString("%1=%2").arg(name).arg(*value);
+    for (const auto& [name, value] : {std::pair{"start", r.start}, std::pair{"end", r.end}})
+        if (value)
+            parts << (value->isTime ? QString("%1=%2us").arg(name).arg(value->timeUs)
+                                    : QString("%1=frame%2").arg(name).arg(value->frame));
+    if (r.size)
+        parts << QString("size=%1x%2").arg(r.size->width).arg(r.size->height);
+    if (r.pad)
+        parts << "pad";
+    if (r.keepRatio)
+        parts << "keep-ratio";
+    if (r.crop)
+        parts << QString("crop=%1,%2,%3,%4")
+                     .arg(r.crop->x)
+                     .arg(r.crop->y)
+                     .arg(r.crop->width)
+                     .arg(r.crop->height);
+    if (r.overwrite)
+        parts << "overwrite";
+    return parts.join(' ');
+}
+
 void drop(QWidget* target, const QString& path) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
@@ -115,9 +161,130 @@ class CommandLineTest : public QObject {
             QVERIFY(command.text.isEmpty());
     }
 
+    void reverseOptionsAreRead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("request");
+        const QString base = "in=/home/u/videos/a.mp4 out=/home/u/videos/out.mp4";
+        QTest::newRow("an input and an output")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4"} << base;
+        QTest::newRow("single dashes, options after the input")
+            << QStringList{"-reverse", "a.mp4", "-output", "out.mp4"} << base;
+        QTest::newRow("--output=") << QStringList{"a.mp4", "--output=out.mp4", "--reverse"} << base;
+        QTest::newRow("the toolkit's options beside them")
+            << QStringList{"-platform", "xcb", "--reverse", "a.mp4", "-o", "out.mp4"} << base;
+        QTest::newRow("several inputs into a folder")
+            << QStringList{"--reverse", "a.mp4", "../b c.AVI", "/v/ü.mkv", "-o", "rev/"}
+            << "in=/home/u/videos/a.mp4|/home/u/b c.AVI|/v/ü.mkv out=/home/u/videos/rev/";
+        QTest::newRow("an input with a leading dash, after --")
+            << QStringList{"--reverse", "-o", "/tmp/o.mp4", "--", "-a.mp4"}
+            << "in=/home/u/videos/-a.mp4 out=/tmp/o.mp4";
+        QTest::newRow("mute") << QStringList{"--reverse", "a.mp4",   "-o",
+                                             "out.mp4",   "--sound", "mute"}
+                              << base + " sound=mute";
+        QTest::newRow("original") << QStringList{"--reverse", "a.mp4",   "-o",
+                                                 "out.mp4",   "--sound", "original"}
+                                  << base + " sound=original";
+        QTest::newRow("reverse") << QStringList{"--reverse", "a.mp4",   "-o",
+                                                "out.mp4",   "--sound", "reverse"}
+                                 << base + " sound=reverse";
+        QTest::newRow("an audio file")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--sound", "music/x y.wav"}
+            << base + " sound=/home/u/videos/music/x y.wav";
+        QTest::newRow("a file named like a choice, by its path")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--sound", "./mute"}
+            << base + " sound=/home/u/videos/mute";
+        QTest::newRow("volume, tempo and motion at their limits")
+            << QStringList{"--reverse", "a.mp4",   "-o", "out.mp4",  "--volume",
+                           "150",       "--tempo", "20", "--motion", "800"}
+            << base + " volume=150 tempo=20 motion=800";
+        QTest::newRow("a frame and a time") << QStringList{"--reverse", "a.mp4", "-o",    "out.mp4",
+                                                           "--start",   "10",    "--end", "0:01.5"}
+                                            << base + " start=frame10 end=1500000us";
+        QTest::newRow("custom size with padding")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--size", "640x480", "--pad"}
+            << base + " size=640x480 pad";
+        QTest::newRow("the height, the width following")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--size", "x480", "--keep-ratio"}
+            << base + " size=0x480 keep-ratio";
+        QTest::newRow("crop and overwrite")
+            << QStringList{"--reverse", "a.mp4",        "-o",         "out.mp4",
+                           "--crop",    "10,20,100,80", "--overwrite"}
+            << base + " crop=10,20,100,80 overwrite";
+    }
+
+    void reverseOptionsAreRead() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, request);
+        const CommandLine command =
+            parse_command_line(QStringList{"/usr/bin/tolvane"} + arguments, "/home/u/videos");
+        QVERIFY2(command.action == CommandLine::Action::Reverse, qPrintable(command.text));
+        QCOMPARE(described(command.reverse), request);
+    }
+
+    void reverseOptionsOutOfTheirLimitsAreRefused_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        const QStringList job{"--reverse", "a.mp4", "-o", "out.mp4"};
+        QTest::newRow("no input") << QStringList{"--reverse", "-o", "out.mp4"}
+                                  << "--reverse needs at least one video to reverse.";
+        QTest::newRow("no output")
+            << QStringList{"--reverse", "a.mp4"} << "--reverse needs -o OUTPUT";
+        QTest::newRow("volume above the field's limit")
+            << job + QStringList{"--volume", "801"}
+            << "--volume takes a whole number of per cent from 20 to 800, not '801'.";
+        QTest::newRow("tempo below it")
+            << job + QStringList{"--tempo", "19"} << "--tempo takes a whole number of per cent";
+        QTest::newRow("motion not a number")
+            << job + QStringList{"--motion", "fast"} << "not 'fast'.";
+        QTest::newRow("an empty sound")
+            << job + QStringList{"--sound", ""}
+            << "--sound takes mute, original, reverse or an audio file.";
+        QTest::newRow("a negative start")
+            << job + QStringList{"--start", "-5"} << "--start takes a frame number";
+        QTest::newRow("seconds beyond a minute")
+            << job + QStringList{"--end", "1:75"} << "--end takes a frame number";
+        QTest::newRow("a size side below 2") << job + QStringList{"--size", "1x480"}
+                                             << "each side from 2 to 10000 pixels, not '1x480'.";
+        QTest::newRow("one side without --keep-ratio")
+            << job + QStringList{"--size", "640"} << "--size needs WIDTHxHEIGHT";
+        QTest::newRow("both sides with --keep-ratio")
+            << job + QStringList{"--size", "640x480", "--keep-ratio"}
+            << "--keep-ratio lets one side follow the other";
+        QTest::newRow("--pad alone") << job + QStringList{"--pad"} << "--pad goes with --size.";
+        QTest::newRow("--keep-ratio alone")
+            << job + QStringList{"--keep-ratio"} << "--keep-ratio goes with --size.";
+        QTest::newRow("three crop numbers")
+            << job + QStringList{"--crop", "1,2,3"} << "--crop takes X,Y,WIDTH,HEIGHT";
+        QTest::newRow("size and crop")
+            << job + QStringList{"--size", "640x480", "--crop", "0,0,10,10"}
+            << "--size and --crop cannot be used together";
+        QTest::newRow("an output without --reverse")
+            << QStringList{"a.mp4", "-o", "out.mp4"} << "--output goes with --reverse.";
+        QTest::newRow("--overwrite without --reverse")
+            << QStringList{"--overwrite"} << "--overwrite goes with --reverse.";
+        QTest::newRow("an option without its value")
+            << QStringList{"--reverse", "a.mp4", "-o"} << "Missing value after '-o'";
+    }
+
+    void reverseOptionsOutOfTheirLimitsAreRefused() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        const CommandLine command =
+            parse_command_line(QStringList{"/usr/bin/tolvane"} + arguments, "/home/u/videos");
+        QCOMPARE(command.action, CommandLine::Action::Fail);
+        QVERIFY2(command.text.startsWith("tolvane: "), qPrintable(command.text));
+        QVERIFY2(command.text.contains(reason), qPrintable(command.text));
+        QVERIFY(command.text.endsWith("Try 'tolvane --help' for more information.\n"));
+    }
+
     void theHelpNamesOnlyTheProgramsOwnOptions() {
         const QString help = parse_command_line({"tolvane", "--help"}, "/").text;
-        for (const char* shown : {"-h, --help", "-v, --version", "file"})
+        for (const char* shown :
+             {"-h, --help", "-v, --version", "file", "tolvane --reverse INPUT... -o OUTPUT",
+              "--reverse", "-o, --output <path>", "--sound <mute|original|reverse|file>",
+              "--volume <percent>", "--tempo <percent>", "--motion <percent>",
+              "--start <time|frame>", "--end <time|frame>", "--size <WxH>", "--pad", "--keep-ratio",
+              "--crop <x,y,w,h>", "--overwrite"})
             QVERIFY2(help.contains(shown), qPrintable(help));
         for (const char* hidden : {"platform", "style", "help-all", "<executable_name>"})
             QVERIFY2(!help.contains(hidden), qPrintable(help));

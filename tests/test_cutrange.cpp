@@ -69,7 +69,8 @@ class CutRangeTest : public QObject {
         const double startGrey =
             mean_grey(m.Image_start->Canvas().toImage().copy(40, 20, 270, 140));
         m.split_end->SetValue(end);
-        QVERIFY(std::abs(mean_grey(m.frame_bitmap) - lumas[end]) < 3);
+        // The last frame a segment ending there holds.
+        QVERIFY(std::abs(mean_grey(m.frame_bitmap) - lumas[end - 1]) < 3);
         const double endGrey = mean_grey(m.image_end->Canvas().toImage().copy(40, 20, 270, 140));
         QVERIFY(endGrey > startGrey + 20);
         QCOMPARE(m.label_beginframe->text(), QString("Frame %1").arg(start));

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <thread>
 
@@ -40,6 +41,9 @@ struct Clips {
     // What headers get wrong: a raw MPEG-2 stream, an MPEG-PS file, sound a second longer
     // than the pictures, an MPEG-TS file with key frames 2.48 s apart, an FLV without index.
     QString raw, ps, longSound, longGop, flv;
+    // Raw H.264, whose pictures have no times; pictures 24 on shown 0.32 s later, the one
+    // before them a B picture that nothing refers to.
+    QString rawH264, gap;
 };
 
 const Clips& clips() {
@@ -79,6 +83,12 @@ const Clips& clips() {
                               "1000000000", c.longGop});
         c.flv = c.folder + "/clip.flv";
         fixtures::run_ffmpeg({"-i", c.mp4, "-c", "copy", c.flv});
+        c.rawH264 = c.folder + "/elementary.h264";
+        fixtures::run_ffmpeg({"-i", c.avi, "-c:v", "libx264", "-g", "10", "-f", "h264", c.rawH264});
+        c.gap = c.folder + "/gap.mp4";
+        fixtures::run_ffmpeg({"-i", c.avi, "-vf", "setpts='PTS+gte(N,24)*0.32/TB'", "-fps_mode",
+                              "vfr", "-c:v", "libx264", "-g", "50", "-x264-params",
+                              "bframes=2:b-pyramid=0:b-adapt=0:scenecut=0", c.gap});
         c.empty = c.folder + "/empty.avi";
         QFile(c.empty).open(QIODevice::WriteOnly);
         c.garbage = c.folder + "/garbage.avi";
@@ -180,6 +190,12 @@ class TestDecoder : public QObject {
     void inputSeekLetsTheProgramDecodeThePosition();
     void pictureInfo_data();
     void pictureInfo();
+    void searchFindsThePicture_data();
+    void searchFindsThePicture();
+    void searchDecodesOnWhereThatIsQuicker_data();
+    void searchDecodesOnWhereThatIsQuicker();
+    void searchFindsTheLastPictureBeforeAGap();
+    void picturesWithoutTimesAreCounted();
 };
 
 void TestDecoder::nothingOpenGivesDefaults() {
@@ -625,6 +641,151 @@ void TestDecoder::pictureInfo() {
     QCOMPARE(info.FullRange, fullRange);
     QCOMPARE(info.Rgb, rgb);
     QCOMPARE(info.Interlaced, interlaced);
+}
+
+// The search for a picture of the rising-brightness clips, frame `k` at 25 per second: the
+// first picture from a quarter frame before it or the last one up to a quarter frame after.
+struct Wanted {
+    int64_t from, to;
+    bool last;
+};
+
+Wanted wanted(int k, bool last) {
+    return {k * 40000 - 10000, k * 40000 + 10000, last};
+}
+
+// Seeks before the picture the way the previews do and searches on to it.
+TFFDecoder::Search sought(TFFDecoder& decoder, const Wanted& w) {
+    if (decoder.AimAt(w.from, w.to, w.last))
+        return decoder.DecodeTowards(INT_MAX);
+    if (!decoder.Seek(SEEK_FLAG_BACKWARD, std::max<int64_t>(0, w.from)))
+        return TFFDecoder::Search::Ended;
+    return decoder.DecodeTowards(INT_MAX);
+}
+
+long shown_frame(TFFDecoder& decoder) {
+    QImage bitmap;
+    return decoder.CopyFrameToBitmap(bitmap) ? std::lround(frame_number_of(bitmap)) : -1;
+}
+
+void TestDecoder::searchFindsThePicture_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("shown");
+    const struct {
+        const char* name;
+        QString path;
+    } files[] = {{"mp4", clips().mp4},
+                 {"avi", clips().avi},
+                 {"mkv", clips().mkv},
+                 {"ts", clips().ts},
+                 {"flv", clips().flv}};
+    // Key frames at 0, 10, 20 ...; the mp4, mkv, ts and flv have B pictures.
+    for (const auto& file : files) {
+        for (int k : {0, 9, 10, 23, 49}) {
+            QTest::addRow("%s first from %d", file.name, k) << file.path << k << false << true << k;
+            QTest::addRow("%s last up to %d", file.name, k) << file.path << k << true << true << k;
+        }
+        // Past the end: the last picture is the one shown there, but none comes from there.
+        QTest::addRow("%s last up to 60", file.name) << file.path << 60 << true << true << 49;
+        QTest::addRow("%s first from 60", file.name) << file.path << 60 << false << false << 49;
+    }
+}
+
+void TestDecoder::searchFindsThePicture() {
+    QFETCH(QString, path);
+    QFETCH(int, frame);
+    QFETCH(bool, last);
+    QFETCH(bool, found);
+    QFETCH(int, shown);
+    TFFDecoder decoder;
+    QVERIFY(decoder.OpenFile(path));
+    // From the far end, so that a search that does not seek shows.
+    QCOMPARE(sought(decoder, wanted(45, false)), TFFDecoder::Search::Found);
+    const TFFDecoder::Search result = sought(decoder, wanted(frame, last));
+    QCOMPARE(result, found ? TFFDecoder::Search::Found : TFFDecoder::Search::Ended);
+    QCOMPARE(shown_frame(decoder), shown);
+    QCOMPARE(decoder.FramePTS(), qint64(shown) * 40000);
+    QCOMPARE(decoder.Holds(wanted(frame, last).from, wanted(frame, last).to, last), found);
+}
+
+void TestDecoder::searchDecodesOnWhereThatIsQuicker_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<int>("next");
+    QTest::addColumn<bool>("decodesOn");
+    QTest::addColumn<int>("pictures"); // that it takes from there at most
+    // From frame 12; key frames at 10 and 20.
+    for (bool last : {false, true}) {
+        const char* rule = last ? "last" : "first";
+        const int peek = last ? 1 : 0; // the last one up to a time shows when the next comes
+        QTest::addRow("mp4 %s: the same", rule) << clips().mp4 << last << 12 << true << 0;
+        QTest::addRow("mp4 %s: one ahead", rule) << clips().mp4 << last << 13 << true << 1 + peek;
+        QTest::addRow("mp4 %s: 7 ahead", rule) << clips().mp4 << last << 19 << true << 7 + peek;
+        QTest::addRow("mp4 %s: past a key frame", rule) << clips().mp4 << last << 21 << false << 0;
+        QTest::addRow("mp4 %s: one back", rule) << clips().mp4 << last << 11 << false << 0;
+        QTest::addRow("avi %s: 7 ahead", rule) << clips().avi << last << 19 << true << 7 + peek;
+        QTest::addRow("avi %s: past a key frame", rule) << clips().avi << last << 21 << false << 0;
+        // MPEG-TS has no index: within a second ahead it is decoded on, further on sought.
+        QTest::addRow("ts %s: 6 ahead", rule) << clips().ts << last << 18 << true << 6 + peek;
+        QTest::addRow("ts %s: 28 ahead", rule) << clips().ts << last << 40 << false << 0;
+    }
+}
+
+void TestDecoder::searchDecodesOnWhereThatIsQuicker() {
+    QFETCH(QString, path);
+    QFETCH(bool, last);
+    QFETCH(int, next);
+    QFETCH(bool, decodesOn);
+    QFETCH(int, pictures);
+    TFFDecoder decoder;
+    QVERIFY(decoder.OpenFile(path));
+    QCOMPARE(sought(decoder, wanted(12, last)), TFFDecoder::Search::Found);
+    const Wanted w = wanted(next, last);
+    QCOMPARE(decoder.AimAt(w.from, w.to, w.last), decodesOn);
+    QVERIFY(decoder.AimedAt(w.from, w.to, w.last));
+    if (!decodesOn)
+        return;
+    QCOMPARE(decoder.DecodeTowards(pictures), TFFDecoder::Search::Found);
+    QCOMPARE(shown_frame(decoder), next);
+    QCOMPARE(decoder.FramePTS(), qint64(next) * 40000);
+    QVERIFY(!decoder.AimedAt(w.from, w.to, w.last));
+}
+
+void TestDecoder::searchFindsTheLastPictureBeforeAGap() {
+    // Picture 23 is shown from 0.92 s, picture 24 from 1.28 s. The search passes over
+    // picture 23 without decoding it, then has to come back for it.
+    TFFDecoder decoder;
+    QVERIFY(decoder.OpenFile(clips().gap));
+    QCOMPARE(sought(decoder, wanted(25, true)), TFFDecoder::Search::Found);
+    QCOMPARE(shown_frame(decoder), 23);
+    QCOMPARE(decoder.FramePTS(), 920000);
+    // One frame on is still in the gap: the same picture, decoded on.
+    const Wanted on = wanted(26, true);
+    QVERIFY(decoder.AimAt(on.from, on.to, on.last));
+    QCOMPARE(decoder.DecodeTowards(INT_MAX), TFFDecoder::Search::Found);
+    QCOMPARE(shown_frame(decoder), 23);
+    // The first picture from there is the one after the gap.
+    QCOMPARE(sought(decoder, wanted(25, false)), TFFDecoder::Search::Found);
+    QCOMPARE(shown_frame(decoder), 24);
+    QCOMPARE(decoder.FramePTS(), 1280000);
+}
+
+void TestDecoder::picturesWithoutTimesAreCounted() {
+    TFFDecoder decoder;
+    QVERIFY(decoder.OpenFile(clips().rawH264));
+    QVERIFY(!decoder.GetVideoStreamInfo().OwnTimes);
+    // Counted from the beginning, where the previews seek in such a stream.
+    for (int k : {23, 40, 5}) {
+        const Wanted w = wanted(k, false);
+        if (!decoder.AimAt(w.from, w.to, w.last))
+            QVERIFY(decoder.Seek(SEEK_FLAG_BACKWARD, 0));
+        QCOMPARE(decoder.DecodeTowards(INT_MAX), TFFDecoder::Search::Found);
+        QCOMPARE(shown_frame(decoder), k);
+        QCOMPARE(decoder.FramePTS(), qint64(k) * 40000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)

@@ -320,10 +320,11 @@ class OptionsTest : public QObject {
         QCOMPARE(middle.saved, QSize(640, 360));
         QVERIFY(!middle.fieldsEnabled);
         QVERIFY(std::abs(middle.grey - lumas[25]) < 4);
-        // Otherwise the frame the last preview decoded.
+        // Otherwise the frame the last preview showed: for the end, the last frame of the
+        // segment.
         m.split_end->SetValue(40);
         const Grab end = grab();
-        QVERIFY(std::abs(end.grey - lumas[40]) < 4);
+        QVERIFY(std::abs(end.grey - lumas[39]) < 4);
     }
 };
 

@@ -30,6 +30,10 @@ class TestRulesSource : public QObject {
     void cutLabels();
     void frameOfLabel_data();
     void frameOfLabel();
+    void previewFrames_data();
+    void previewFrames();
+    void previewPicture_data();
+    void previewPicture();
 };
 
 namespace {
@@ -290,6 +294,69 @@ void TestRulesSource::frameOfLabel() {
     QFETCH(QString, label);
     QFETCH(int, expected);
     QCOMPARE(frame_of_label(label), expected);
+}
+
+void TestRulesSource::previewFrames_data() {
+    QTest::addColumn<qint64>("startUs");
+    QTest::addColumn<qint64>("lengthUs");
+    QTest::addColumn<FrameRate>("rate");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    QTest::newRow("25 fps, frames 21 to 44")
+        << 840000LL << 960000LL << FrameRate{25, 1} << 840000LL << 1760000LL;
+    // Frame 150 lies at 5.005 s; the segment ends at frame 180, so 179 is the last one.
+    QTest::newRow("NTSC rate") << 5005000LL << 1001000LL << FrameRate{30000, 1001} << 5005000LL
+                               << 5972633LL;
+    QTest::newRow("off the grid, to the nearest")
+        << 850000LL << 960000LL << FrameRate{25, 1} << 840000LL << 1760000LL;
+    // 2.5 and 7.5 frames: ties to even.
+    QTest::newRow("a tie") << 100000LL << 200000LL << FrameRate{25, 1} << 80000LL << 280000LL;
+    QTest::newRow("empty at the start") << 0LL << 0LL << FrameRate{25, 1} << 0LL << 0LL;
+    QTest::newRow("unusable rate counts 25")
+        << 840000LL << 40000LL << FrameRate{0, 1} << 840000LL << 840000LL;
+}
+
+void TestRulesSource::previewFrames() {
+    QFETCH(qint64, startUs);
+    QFETCH(qint64, lengthUs);
+    QFETCH(FrameRate, rate);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    const Segment s{startUs, lengthUs};
+    QCOMPARE(start_frame_time(s, rate), first);
+    QCOMPARE(end_frame_time(s, rate), last);
+}
+
+void TestRulesSource::previewPicture_data() {
+    QTest::addColumn<qint64>("frameUs");
+    QTest::addColumn<FrameRate>("rate");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<bool>("ownTimes");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<qint64>("seek");
+    QTest::newRow("first") << 840000LL << FrameRate{25, 1} << false << true << 830000LL << 850000LL
+                           << 830000LL;
+    QTest::newRow("last") << 840000LL << FrameRate{25, 1} << true << true << 830000LL << 850000LL
+                          << 830000LL;
+    QTest::newRow("frame 0 seeks to 0")
+        << 0LL << FrameRate{25, 1} << false << true << -10000LL << 10000LL << 0LL;
+    QTest::newRow("counted from the beginning")
+        << 840000LL << FrameRate{25, 1} << false << false << 830000LL << 850000LL << 0LL;
+    QTest::newRow("a quarter of 30000/1001") << 5005000LL << FrameRate{30000, 1001} << true << true
+                                             << 4996658LL << 5013342LL << 4996658LL;
+}
+
+void TestRulesSource::previewPicture() {
+    QFETCH(qint64, frameUs);
+    QFETCH(FrameRate, rate);
+    QFETCH(bool, last);
+    QFETCH(bool, ownTimes);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(qint64, seek);
+    QCOMPARE(preview_picture(frameUs, rate, last, ownTimes),
+             (PreviewPicture{from, to, last, seek}));
 }
 
 QTEST_APPLESS_MAIN(TestRulesSource)

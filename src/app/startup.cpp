@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/cli_run.h"
 #include "app/commandline.h"
 #include "app/p_about.h"
 #include "app/p_flash.h"
@@ -35,6 +36,8 @@ int run_tolvane(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
     const CommandLine command = parse_command_line(arguments, QDir::currentPath());
+    if (command.action == CommandLine::Action::Reverse)
+        return run_reverse_jobs(command.reverse, argv[0]);
     if (command.action != CommandLine::Action::OpenWindow) {
         const bool failed = command.action == CommandLine::Action::Fail;
         std::fputs(command.text.toLocal8Bit().constData(), failed ? stderr : stdout);

@@ -24,6 +24,10 @@ QString precise_time_text(int64_t us) {
                              static_cast<unsigned long long>(magnitude % 1000000));
 }
 
+FrameRate usable(FrameRate rate) {
+    return rate.num > 0 && rate.den > 0 ? rate : FrameRate{25, 1};
+}
+
 long double fraction(int value, int max) {
     return max == 0 ? 0.0L : static_cast<long double>(value) / max;
 }
@@ -71,29 +75,34 @@ Segment segment_of(int beginValue, int beginMax, int endValue, int endMax, int64
     return {round_even_extended(begin * duration), round_even_extended((end - begin) * duration)};
 }
 
-Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t seekUs) {
-    const FrameRate rate = facts.rate.num > 0 && facts.rate.den > 0 ? facts.rate : FrameRate{25, 1};
-    // Microseconds of frame `k` of the rate's grid, and the frame at `us` on it.
-    const auto frame_us = [&](long double k) {
-        return round_even_extended(k * rate.den * 1000000 / rate.num);
-    };
+SegmentFrames segment_frames(const Segment& s, FrameRate rate) {
+    const FrameRate r = usable(rate);
     const auto frame_at = [&](int64_t us) {
-        return round_even_extended(static_cast<long double>(us) * rate.num / rate.den / 1000000);
+        return round_even_extended(static_cast<long double>(us) * r.num / r.den / 1000000);
     };
-    const int64_t first = frame_at(s.startUs);
-    const int64_t last = frame_at(s.startUs + s.lengthUs);
-    const int64_t firstUs = facts.firstPictureUs + frame_us(first);
+    return {frame_at(s.startUs), frame_at(s.startUs + s.lengthUs)};
+}
+
+int64_t grid_time(long double frames, FrameRate rate) {
+    const FrameRate r = usable(rate);
+    return round_even_extended(frames * r.den * 1000000 / r.num);
+}
+
+Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t seekUs) {
+    const FrameRate rate = usable(facts.rate);
+    const SegmentFrames frames = segment_frames(s, rate);
+    const int64_t firstUs = facts.firstPictureUs + grid_time(frames.first, rate);
 
     Extraction e;
     e.countPictures = !facts.ownTimes;
     e.seekUs = e.countPictures ? 0 : std::max<int64_t>(0, seekUs);
     e.rate = rate;
-    e.frames = std::max<int64_t>(0, last - first);
-    e.trimUs = firstUs - frame_us(0.25L);
+    e.frames = std::max<int64_t>(0, frames.end - frames.first);
+    e.trimUs = firstUs - grid_time(GRID_TOLERANCE, rate);
     e.sampleRate = facts.sampleRate > 0 ? facts.sampleRate : 48000;
     e.soundFirstSample =
         round_even_extended(static_cast<long double>(firstUs) * e.sampleRate / 1000000);
-    e.soundLengthUs = frame_us(e.frames);
+    e.soundLengthUs = grid_time(e.frames, rate);
     return e;
 }
 

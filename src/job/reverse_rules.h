@@ -44,10 +44,21 @@ struct Extraction {
     int64_t soundLengthUs = 0;    // and lasts as long as the pictures
 };
 
-// Frame k of the rate's grid lies k / rate after the first picture; the segment holds the
-// frames from round(start * rate) up to round((start + length) * rate). The pictures are cut
-// a quarter frame before the first of them, so timestamps a little off the grid still select
-// the same pictures; `seekUs` comes from the decoder's InputSeekBefore.
+// Frame k of the rate's grid lies k / rate after the first picture (25 per second when the
+// rate is not usable); the segment holds the frames from round(start * rate) up to, not
+// including, round((start + length) * rate).
+struct SegmentFrames {
+    int64_t first = 0, end = 0;
+};
+SegmentFrames segment_frames(const Segment& s, FrameRate rate);
+// Microseconds of `frames` frames of the rate's grid, rounded to the nearest, ties to even.
+int64_t grid_time(long double frames, FrameRate rate);
+// How far off the grid, in frames, a picture's time may lie and still be that grid frame's
+// picture: the extraction cuts the pictures this much before the first of them.
+constexpr long double GRID_TOLERANCE = 0.25L;
+
+// The segment's frames as the extraction writes them; `seekUs` comes from the decoder's
+// InputSeekBefore.
 Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t seekUs);
 
 // " -ss 00:00:12.000000", nothing to decode from the beginning, or " -r 25/1" to count the

@@ -122,6 +122,9 @@ bool interlaced_order(AVFieldOrder order) {
 constexpr int kMaxSeekRetries = 5;
 // Streams whose packets carry no key flags at all are decoded as they come after this many.
 constexpr int kMaxDroppedPackets = 2000;
+// Without an index of its key frames, a file is decoded on rather than sought in when the
+// picture searched for lies at most this far ahead.
+constexpr int64_t kDecodeOnWithoutIndexUs = 1000000;
 
 } // namespace
 
@@ -136,6 +139,7 @@ struct TFFDecoder::State {
     int codecStream = -1;
     QTransform turn; // of the decoded stream's pictures
     bool draining = false;
+    bool ended = false; // the decoder has given out the stream's last picture
     // Set by a seek until the first key frame of the stream arrives.
     bool awaitKey = false;
     int64_t keyTarget = AV_NOPTS_VALUE; // a backward seek's target, stream time base
@@ -146,6 +150,30 @@ struct TFFDecoder::State {
     AVFrame* incoming = av_frame_alloc();
     AVFrame* picture = av_frame_alloc(); // the last complete picture, empty when none
     int64_t framePts = 0;
+    // The picture delivered before `picture` since the last seek, and one decoded after it
+    // that a search handed back; empty when none.
+    AVFrame* previous = av_frame_alloc();
+    AVFrame* ahead = av_frame_alloc();
+    int64_t previousPts = 0, aheadPts = 0;
+    int delivered = 0; // pictures delivered since the last seek
+    // A stream without times of its own: its pictures are numbered from its beginning.
+    bool counting = false;
+    AVRational countRate{0, 1};
+    int64_t nextNumber = -1; // of the next picture decoded; -1: unknown
+
+    // The picture searched for (AimAt).
+    struct Aim {
+        int64_t fromUs = 0, toUs = 0;
+        bool last = false;
+        bool operator==(const Aim&) const = default;
+    };
+    bool aiming = false;
+    Aim aim;
+    int64_t skipBeforeUs = 0;      // pictures before this that nothing refers to are skipped
+    int64_t skippedUs = INT64_MIN; // the latest such picture since the last seek
+    // `picture` is what the last search found, and the decoder has not moved since.
+    bool found = false;
+    Aim foundAim;
 
     SwsContext* scaler = nullptr;
     // The buffers of the last full-size and the last scaled conversion, written again by the
@@ -157,6 +185,8 @@ struct TFFDecoder::State {
     ~State() {
         close();
         sws_freeContext(scaler);
+        av_frame_free(&ahead);
+        av_frame_free(&previous);
         av_frame_free(&picture);
         av_frame_free(&incoming);
         av_packet_free(&packet);
@@ -166,12 +196,16 @@ struct TFFDecoder::State {
         avcodec_free_context(&codec);
         codecStream = -1;
         turn = QTransform();
-        draining = false;
+        draining = ended = false;
         awaitKey = false;
         av_frame_unref(picture);
         av_frame_unref(incoming);
         av_packet_unref(packet);
         framePts = 0;
+        forgetNeighbours();
+        counting = false;
+        nextNumber = -1;
+        aiming = found = false;
         fullBuffer = scaledBuffer = QImage();
         avformat_close_input(&format);
         fileName.clear();
@@ -190,7 +224,7 @@ struct TFFDecoder::State {
     bool openDecoder(int streamIndex) {
         avcodec_free_context(&codec);
         codecStream = -1;
-        draining = false;
+        draining = ended = false;
         const AVStream* stream = format->streams[streamIndex];
         turn = display_transform(stream);
         const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -203,10 +237,10 @@ struct TFFDecoder::State {
         if (ret < 0)
             return fail(ret);
         codec->pkt_timebase = stream->time_base;
-        // The previews decode one picture after every seek. Frame threads would first
-        // fill a pipeline of several pictures before handing out the first one, so only
-        // slice threads are allowed.
-        codec->thread_type = FF_THREAD_SLICE;
+        // A preview's search decodes up to a whole group of pictures. Most streams have one
+        // slice per picture, so only frame threads share that work out; they hand out the key
+        // frame after a seek hardly later, as the pictures behind it are decoded meanwhile.
+        codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         codec->thread_count = 0;
         ret = avcodec_open2(codec, decoder, nullptr);
         if (ret < 0) {
@@ -214,6 +248,13 @@ struct TFFDecoder::State {
             return fail(ret);
         }
         codecStream = streamIndex;
+        counting = stream->start_time == AV_NOPTS_VALUE;
+        countRate = stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0
+                        ? stream->r_frame_rate
+                        : stream->avg_frame_rate;
+        if (countRate.num <= 0 || countRate.den <= 0)
+            countRate = {25, 1};
+        nextNumber = 0;
         return true;
     }
 
@@ -226,11 +267,71 @@ struct TFFDecoder::State {
     void restart() {
         if (codec)
             avcodec_flush_buffers(codec);
-        draining = false;
+        draining = ended = false;
         awaitKey = false;
+        forgetNeighbours();
+        skippedUs = INT64_MIN;
+        found = false;
     }
 
+    void forgetNeighbours() {
+        av_frame_unref(previous);
+        av_frame_unref(ahead);
+        delivered = 0;
+    }
+
+    // Makes `next` the last decoded picture.
+    void deliver(AVFrame* next, int64_t pts) {
+        av_frame_unref(previous);
+        if (delivered > 0) {
+            av_frame_move_ref(previous, picture);
+            previousPts = framePts;
+        }
+        av_frame_unref(picture);
+        av_frame_move_ref(picture, next);
+        framePts = pts;
+        ++delivered;
+    }
+
+    // Hands the last decoded picture back, to be delivered again next, and makes the one
+    // before it the last decoded picture.
+    void stepBack() {
+        av_frame_unref(ahead);
+        av_frame_move_ref(ahead, picture);
+        aheadPts = framePts;
+        av_frame_move_ref(picture, previous);
+        framePts = previousPts;
+        --delivered;
+    }
+
+    int64_t pictureTime(const AVFrame* frame, const AVStream* stream) {
+        if (counting)
+            return nextNumber < 0 ? 0
+                                  : av_rescale_q(nextNumber++, av_inv_q(countRate), AV_TIME_BASE_Q);
+        int64_t pts = frame->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE)
+            pts = frame->pts;
+        return pts == AV_NOPTS_VALUE ? 0 : microsecondsFromStart(pts, stream);
+    }
+
+    // Whether the packet about to be decoded may be skipped if no other picture refers to it.
+    bool skippable(const AVPacket* p, const AVStream* stream) const {
+        const int64_t pts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+        return aiming && !counting && pts != AV_NOPTS_VALUE && !(p->flags & AV_PKT_FLAG_KEY) &&
+               microsecondsFromStart(pts, stream) < skipBeforeUs;
+    }
+
+    // Whether decoding on from a picture shown at `afterUs` reaches `atUs` sooner than a seek.
+    bool decodesOnSooner(int64_t afterUs, int64_t atUs) const;
+    // Whether the demuxer finds the beginning by its timestamps no better than by bytes.
+    bool rewindsByBytes() const {
+        return !(format->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
+               (counting || (format->iformat->flags & AVFMT_TS_DISCONT));
+    }
+    bool decodeNext(int stream);
+    TFFDecoder::Search finish(TFFDecoder::Search result);
     bool startsPicture(int streamIndex);
+    bool seekFurtherBack(int streamIndex, int64_t late);
     bool convert(QImage& bitmap, QSize size);
 };
 
@@ -243,26 +344,37 @@ bool TFFDecoder::State::startsPicture(int streamIndex) {
         return true;
     if (!(packet->flags & AV_PKT_FLAG_KEY) && ++droppedPackets <= kMaxDroppedPackets)
         return false;
-    const AVStream* stream = format->streams[streamIndex];
     const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    if (keyTarget != AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && pts > keyTarget &&
-        keyTarget > start && seekRetries < kMaxSeekRetries) {
-        const int64_t step =
-            pts - keyTarget +
-            av_rescale_q(int64_t(AV_TIME_BASE) << seekRetries, AV_TIME_BASE_Q, stream->time_base);
-        const int64_t earlier = std::max(start, keyTarget - step);
-        const bool further = lastRetryTarget == AV_NOPTS_VALUE || earlier < lastRetryTarget;
-        ++seekRetries;
-        lastRetryTarget = earlier;
-        if (further && av_seek_frame(format, streamIndex, earlier, AVSEEK_FLAG_BACKWARD) >= 0) {
-            droppedPackets = 0;
-            if (codec)
-                avcodec_flush_buffers(codec);
-            return false;
-        }
-    }
+    if (pts != AV_NOPTS_VALUE && keyTarget != AV_NOPTS_VALUE && pts > keyTarget &&
+        seekFurtherBack(streamIndex, pts - keyTarget))
+        return false;
     awaitKey = false;
+    return true;
+}
+
+// Sends a backward seek that landed too late further back: by `late` (stream time base) and
+// an ever longer step.
+bool TFFDecoder::State::seekFurtherBack(int streamIndex, int64_t late) {
+    const AVStream* stream = format->streams[streamIndex];
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (keyTarget <= start || seekRetries >= kMaxSeekRetries)
+        return false;
+    const int64_t step = late + av_rescale_q(int64_t(AV_TIME_BASE) << seekRetries, AV_TIME_BASE_Q,
+                                             stream->time_base);
+    const int64_t earlier = std::max(start, keyTarget - step);
+    const bool further = lastRetryTarget == AV_NOPTS_VALUE || earlier < lastRetryTarget;
+    ++seekRetries;
+    lastRetryTarget = earlier;
+    if (!further)
+        return false;
+    const int ret = earlier == start && rewindsByBytes()
+                        ? av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE)
+                        : av_seek_frame(format, streamIndex, earlier, AVSEEK_FLAG_BACKWARD);
+    if (ret < 0)
+        return false;
+    droppedPackets = 0;
+    if (codec)
+        avcodec_flush_buffers(codec);
     return true;
 }
 
@@ -435,10 +547,15 @@ bool TFFDecoder::Seek(int flags, int64_t positionUs) {
     } else if (d->format->start_time != AV_NOPTS_VALUE) {
         target += d->format->start_time;
     }
-    const int ret = av_seek_frame(d->format, streamIndex, target, flags);
+    // Raw streams have no times to seek by, and MPEG-TS and MPEG-PS files find a time by
+    // reading timestamps here and there, which can land after the first key frame.
+    const bool rewind = positionUs <= 0 && d->rewindsByBytes();
+    const int ret = rewind ? av_seek_frame(d->format, -1, 0, AVSEEK_FLAG_BYTE)
+                           : av_seek_frame(d->format, streamIndex, target, flags);
     if (ret < 0)
         return d->fail(ret);
     d->restart();
+    d->nextNumber = positionUs <= 0 ? 0 : -1;
     d->awaitKey = !(flags & SEEK_FLAG_ANY) && streamIndex >= 0;
     d->keyTarget = (flags & SEEK_FLAG_BACKWARD) ? target : AV_NOPTS_VALUE;
     d->lastRetryTarget = AV_NOPTS_VALUE;
@@ -455,44 +572,148 @@ bool TFFDecoder::DecodeVideoFrame(int stream) {
         return d->fail(AVERROR_STREAM_NOT_FOUND);
     if (stream != d->codecStream && !d->openDecoder(stream))
         return false;
+    d->found = d->aiming = false;
+    return d->decodeNext(stream);
+}
+
+bool TFFDecoder::State::decodeNext(int stream) {
+    if (ahead->buf[0]) {
+        deliver(ahead, aheadPts);
+        return true;
+    }
+    const AVStream* st = format->streams[stream];
     for (;;) {
-        int ret = avcodec_receive_frame(d->codec, d->incoming);
+        int ret = avcodec_receive_frame(codec, incoming);
         if (ret == 0) {
-            av_frame_unref(d->picture);
-            av_frame_move_ref(d->picture, d->incoming);
-            const AVStream* st = d->format->streams[stream];
-            int64_t pts = d->picture->best_effort_timestamp;
-            if (pts == AV_NOPTS_VALUE)
-                pts = d->picture->pts;
-            d->framePts = pts == AV_NOPTS_VALUE ? 0 : d->microsecondsFromStart(pts, st);
+            deliver(incoming, pictureTime(incoming, st));
             return true;
         }
-        if (ret == AVERROR_EOF)
-            return d->fail(ret);
+        ended = ret == AVERROR_EOF || (ret == AVERROR(EAGAIN) && draining);
+        if (ended)
+            return fail(AVERROR_EOF);
         if (ret != AVERROR(EAGAIN))
-            return d->fail(ret);
-        if (d->draining)
-            return d->fail(AVERROR_EOF);
-        ret = av_read_frame(d->format, d->packet);
+            return fail(ret);
+        ret = av_read_frame(format, packet);
         if (ret < 0) {
-            if (ret != AVERROR_EOF && !(d->format->pb && avio_feof(d->format->pb)))
-                return d->fail(ret);
+            if (ret != AVERROR_EOF && !(format->pb && avio_feof(format->pb)))
+                return fail(ret);
+            // A backward seek by timestamps can land after the last key frame before its
+            // target, so that none comes any more.
+            if (awaitKey && keyTarget != AV_NOPTS_VALUE && seekFurtherBack(stream, 0))
+                continue;
             // Hand the decoder an empty packet so that it gives out the pictures it holds.
-            d->draining = true;
-            ret = avcodec_send_packet(d->codec, nullptr);
+            draining = true;
+            ret = avcodec_send_packet(codec, nullptr);
             if (ret < 0 && ret != AVERROR_EOF)
-                return d->fail(ret);
+                return fail(ret);
             continue;
         }
-        if (d->packet->stream_index != stream || !d->startsPicture(stream)) {
-            av_packet_unref(d->packet);
+        if (packet->stream_index != stream || !startsPicture(stream)) {
+            av_packet_unref(packet);
             continue;
         }
-        ret = avcodec_send_packet(d->codec, d->packet);
-        av_packet_unref(d->packet);
+        const bool skip = skippable(packet, st);
+        if (skip)
+            skippedUs = std::max(
+                skippedUs, microsecondsFromStart(
+                               packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, st));
+        codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        ret = avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
         // A damaged packet is skipped like the decoder's own error concealment would.
         if (ret < 0 && ret != AVERROR_INVALIDDATA)
-            return d->fail(ret);
+            return fail(ret);
+    }
+}
+
+bool TFFDecoder::State::decodesOnSooner(int64_t afterUs, int64_t atUs) const {
+    // A stream counted from its beginning is decoded from there anyway.
+    if (counting)
+        return true;
+    AVStream* stream = format->streams[codecStream];
+    // Demuxers that seek by timestamps read from the file index whatever packets they met
+    // there, and those with a generic index only the key frames read so far.
+    if ((format->iformat->flags & (AVFMT_GENERIC_INDEX | AVFMT_TS_DISCONT)) ||
+        avformat_index_get_entries_count(stream) == 0)
+        return atUs - afterUs <= kDecodeOnWithoutIndexUs;
+    // Index entries give when a key frame is decoded, which can be earlier than when it is
+    // shown by as many pictures as the stream holds back.
+    const AVRational rate = stream->r_frame_rate.num > 0 ? stream->r_frame_rate : AVRational{25, 1};
+    const int64_t heldBack =
+        av_rescale_q(stream->codecpar->video_delay, av_inv_q(rate), AV_TIME_BASE_Q);
+    int64_t timestamp = av_rescale_q(atUs - heldBack, AV_TIME_BASE_Q, stream->time_base);
+    if (stream->start_time != AV_NOPTS_VALUE)
+        timestamp += stream->start_time;
+    const AVIndexEntry* key =
+        avformat_index_get_entry_from_timestamp(stream, timestamp, AVSEEK_FLAG_BACKWARD);
+    return !key || microsecondsFromStart(key->timestamp, stream) <= afterUs;
+}
+
+TFFDecoder::Search TFFDecoder::State::finish(TFFDecoder::Search result) {
+    aiming = false;
+    found = result == TFFDecoder::Search::Found;
+    foundAim = aim;
+    return result;
+}
+
+bool TFFDecoder::AimAt(int64_t fromUs, int64_t toUs, bool last) {
+    const State::Aim wanted{fromUs, toUs, last};
+    const bool there = Holds(fromUs, toUs, last);
+    d->aiming = true;
+    d->aim = wanted;
+    d->skipBeforeUs = fromUs;
+    if (there)
+        return true;
+    d->found = false;
+    if (!d->codec || d->draining || d->delivered == 0 || d->framePts >= fromUs ||
+        (d->counting && d->nextNumber < 0))
+        return false;
+    return d->decodesOnSooner(d->ahead->buf[0] ? d->aheadPts : d->framePts, fromUs);
+}
+
+bool TFFDecoder::AimedAt(int64_t fromUs, int64_t toUs, bool last) const {
+    return d->aiming && d->aim == State::Aim{fromUs, toUs, last};
+}
+
+bool TFFDecoder::Holds(int64_t fromUs, int64_t toUs, bool last) const {
+    return d->found && d->foundAim == State::Aim{fromUs, toUs, last};
+}
+
+TFFDecoder::Search TFFDecoder::DecodeTowards(int pictures) {
+    if (!d->aiming || !d->codec)
+        return d->finish(Search::Ended);
+    if (d->found)
+        return d->finish(Search::Found);
+    const State::Aim& aim = d->aim;
+    for (int decoded = 0;;) {
+        // Pictures of a stream without times, decoded after a seek elsewhere than its
+        // beginning, cannot be told apart: the first one stays.
+        if (d->counting && d->nextNumber < 0 && d->delivered > 0)
+            return d->finish(Search::Ended);
+        if (d->delivered > 0 && d->framePts >= aim.fromUs) {
+            if (!aim.last)
+                return d->finish(Search::Found);
+            if (d->framePts > aim.toUs) {
+                // No picture between: the one before is shown there, unless it was skipped.
+                if (d->previous->buf[0] && d->skippedUs > d->previousPts) {
+                    d->skipBeforeUs = d->skippedUs;
+                    if (Seek(SEEK_FLAG_BACKWARD, d->skippedUs))
+                        continue;
+                }
+                if (d->previous->buf[0])
+                    d->stepBack();
+                return d->finish(Search::Found);
+            }
+            // Within reach: only the next picture tells whether this is the last one.
+        }
+        if (decoded == pictures)
+            return Search::Going;
+        if (!d->decodeNext(d->codecStream)) {
+            // The stream's last picture is the last one up to any time after it.
+            const bool lastOfStream = aim.last && d->delivered > 0 && d->ended;
+            return d->finish(lastOfStream ? Search::Found : Search::Ended);
+        }
+        ++decoded;
     }
 }
 

@@ -90,6 +90,25 @@ class TFFDecoder {
     bool Seek(int flags, int64_t positionUs);
     // Decodes the next complete picture of the given stream (the first video stream).
     bool DecodeVideoFrame(int stream);
+
+    // The search for one picture of the first video stream by its time, for the previews:
+    // the first picture from `fromUs` on or, with `last`, the last one up to `toUs`
+    // (microseconds from the stream's start, as FramePTS counts). The pictures it passes over
+    // are not converted, and those before `fromUs` that no other picture is decoded from are
+    // not decoded at all. Aiming keeps what has been decoded and returns true when decoding on
+    // from there is the shortest way to the picture: it is held already, or no key frame lies
+    // before it after the last decoded picture. Otherwise the caller seeks first; a seek
+    // keeps the aim.
+    bool AimAt(int64_t fromUs, int64_t toUs, bool last);
+    // True while the search for that picture goes on. DecodeVideoFrame ends a search.
+    bool AimedAt(int64_t fromUs, int64_t toUs, bool last) const;
+    // True when the last decoded picture is what the search for that picture found.
+    bool Holds(int64_t fromUs, int64_t toUs, bool last) const;
+    enum class Search { Found, Going, Ended };
+    // Decodes on towards the aimed picture, at most `pictures` pictures. Found: the last
+    // decoded picture is the one aimed at. Ended: the stream ended or failed first, or nothing
+    // is aimed at; the last decoded picture stays. Both end the search.
+    Search DecodeTowards(int pictures);
     // Converts the last decoded picture into `bitmap` as it is displayed: turned the way the
     // stream's display matrix asks by quarter turns and mirrors, as the `ffmpeg` program turns
     // the pictures it decodes; `bitmap` takes that picture's size. The result is a
@@ -98,8 +117,10 @@ class TFFDecoder {
     bool CopyFrameToBitmap(QImage& bitmap);
     // The same picture converted straight into the displayed `size` (for the previews).
     bool CopyFrameToBitmap(QImage& bitmap, QSize size);
-    // Presentation time of the last decoded picture, microseconds from the stream's start;
-    // 0 when the file gives the picture no time.
+    // Presentation time of the last decoded picture, microseconds from the stream's start.
+    // The pictures of a stream without times of its own are counted from its beginning at
+    // its frame rate, as the `ffmpeg` program is told to count them; 0 when a picture has no
+    // time (such a stream after a seek elsewhere than its beginning).
     int64_t FramePTS() const;
 
     QString LastError() const;

@@ -64,7 +64,10 @@ FFTaskProcess::FFTaskProcess(int64_t expectedTotal, QObject* parent)
     // signal comes when the thread that started the child ends; QProcess forks from the
     // calling thread, and the tasks are started on the main thread. A program that died
     // between the fork and this call has already left the child to another parent.
+    // In a process group of its own, ffmpeg does not get the Ctrl+C of the terminal the
+    // program runs in: the program stops its tasks itself, as Cancel does.
     process_.setChildProcessModifier([parent = getpid()] {
+        setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);

@@ -58,6 +58,10 @@ void TRxSlider::SetIncrement(int v) {
     slider_->setPageStep(v);
 }
 
+bool TRxSlider::Dragging() const {
+    return slider_->isSliderDown();
+}
+
 void TRxSlider::store(int v) {
     {
         const QSignalBlocker blocker(slider_);

@@ -21,6 +21,8 @@ class TRxSlider : public QWidget {
     void SetMaxValue(int v);
     void SetValue(int v);
     void SetIncrement(int v);
+    // True while the user holds the thumb.
+    bool Dragging() const;
 
   signals:
     void OnChange();

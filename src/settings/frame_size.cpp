@@ -7,6 +7,8 @@
 #include "platform/spinedit.h"
 #include "settings/framesize_rules.h"
 #include "settings/p_setcrop.h"
+#include "source/frame_rate.h"
+#include "source/preview_search.h"
 
 #include "common/helpers_rules.h"
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <climits>
 
 namespace {
 
@@ -113,8 +116,14 @@ void Tmain::bt_setcropClick() {
     QImage bitmap;
     if (split_begin->Value() == split_begin->MinValue() &&
         split_end->Value() == split_end->MaxValue()) {
-        Decoder->Seek(0, round_even(video_duration / 2.0));
-        Decoder->DecodeVideoFrame(Decoder->FirstVideoStream());
+        // The frame in the middle of the video, as a preview there would show it.
+        const TVideoStreamInfo video = Decoder->GetVideoStreamInfo();
+        const FrameRate rate = job_frame_rate(video);
+        const int64_t middle = start_frame_time({round_even(video_duration / 2.0), 0}, rate);
+        search_step(*Decoder, preview_picture(middle, rate, false, video.OwnTimes), INT_MAX);
+    } else {
+        // The frame of the slider moved last, once its search has ended.
+        PreviewSearches::of(*this).settle();
     }
     Decoder->CopyFrameToBitmap(bitmap);
     QDir().mkpath(program_folder());

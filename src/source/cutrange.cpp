@@ -6,9 +6,10 @@
 #include "platform/dialogs.h"
 #include "platform/rxslider.h"
 #include "source/cutrange_rules.h"
+#include "source/frame_rate.h"
+#include "source/preview_search.h"
 
 #include <QLabel>
-#include <QPainter>
 
 namespace {
 
@@ -16,37 +17,22 @@ SliderState state_of(const TRxSlider* s) {
     return {s->Value(), s->MaxValue()};
 }
 
-// The seek attempts of a preview, in order; the first that succeeds is used.
-constexpr int SEEK_ATTEMPTS[] = {
-    SEEK_FLAG_BACKWARD, SEEK_FLAG_BACKWARD | SEEK_FLAG_ANY, 0, SEEK_FLAG_ANY, 0, SEEK_FLAG_BACKWARD,
-    SEEK_FLAG_ANY};
-
 } // namespace
 
+// The preview shows the frame of the job's grid at `positionUs`: the first frame the job
+// writes (start) or the last (end). While its thumb is dragged the key frame before it is
+// shown at once and the search goes on in the event loop.
 void Tmain::drawPreview(TPicture* picture, int64_t positionUs) {
-    bool sought = false;
-    for (int flags : SEEK_ATTEMPTS)
-        if ((sought = Decoder->Seek(flags, positionUs)))
-            break;
-    if (!sought)
-        return;
-    if (!Decoder->DecodeVideoFrame(Decoder->FirstVideoStream()) ||
-        !Decoder->CopyFrameToBitmap(frame_bitmap))
-        return;
-    // The preview takes a second conversion straight into its fitted size: much cheaper than
-    // scaling the full frame down, which keeps dragging a slider fluid.
-    QPixmap& canvas = picture->Canvas();
-    const Edges fitted = fit_rect({0, 0, frame_bitmap.width(), frame_bitmap.height()},
-                                  {0, 0, canvas.width(), canvas.height()});
-    QImage preview;
-    if (Decoder->CopyFrameToBitmap(preview,
-                                   QSize(fitted.right - fitted.left, fitted.bottom - fitted.top))) {
-        QPainter painter(&canvas);
-        painter.drawImage(QPoint(fitted.left, fitted.top), preview);
+    const TVideoStreamInfo video = Decoder->GetVideoStreamInfo();
+    const bool end = picture == image_end;
+    const PreviewPicture wanted =
+        preview_picture(positionUs, job_frame_rate(video), end, video.OwnTimes);
+    PreviewSearches& searches = PreviewSearches::of(*this);
+    if ((end ? split_end : split_begin)->Dragging()) {
+        searches.start(picture, wanted);
     } else {
-        draw_fitted(canvas, frame_bitmap);
+        searches.run(picture, wanted);
     }
-    picture->CanvasChanged();
 }
 
 void Tmain::split_beginChange() {
@@ -67,7 +53,9 @@ void Tmain::split_beginChange() {
     label_totalframe->setText(labels.totalframe);
     for (QLabel* l : {Label_begintime, label_beginframe, label_totaltime, label_totalframe})
         l->adjustSize();
-    drawPreview(Image_start, slider_time(b, video_duration));
+    const Segment segment = segment_of(b.value, b.maxValue, e.value, e.maxValue, video_duration);
+    drawPreview(Image_start,
+                start_frame_time(segment, job_frame_rate(Decoder->GetVideoStreamInfo())));
 }
 
 void Tmain::split_endChange() {
@@ -86,7 +74,8 @@ void Tmain::split_endChange() {
     label_totalframe->setText(labels.totalframe);
     for (QLabel* l : {Label_endtime, label_endframe, label_totaltime, label_totalframe})
         l->adjustSize();
-    drawPreview(image_end, slider_time(e, video_duration));
+    const Segment segment = segment_of(b.value, b.maxValue, e.value, e.maxValue, video_duration);
+    drawPreview(image_end, end_frame_time(segment, job_frame_rate(Decoder->GetVideoStreamInfo())));
 }
 
 void Tmain::SpinButton1DownClick() {

@@ -2,6 +2,8 @@
 
 #include "common/helpers_rules.h"
 
+#include <algorithm>
+
 namespace {
 
 // A slider's value as a fraction of `max`; a zero maximum counts as position 0.
@@ -56,4 +58,18 @@ int frame_of_label(const QString& label) {
     bool ok = false;
     const int frame = label.mid(6).toInt(&ok);
     return ok ? frame : 0;
+}
+
+int64_t start_frame_time(const Segment& s, FrameRate rate) {
+    return grid_time(segment_frames(s, rate).first, rate);
+}
+
+int64_t end_frame_time(const Segment& s, FrameRate rate) {
+    return grid_time(std::max<int64_t>(0, segment_frames(s, rate).end - 1), rate);
+}
+
+PreviewPicture preview_picture(int64_t frameUs, FrameRate rate, bool last, bool ownTimes) {
+    const int64_t tolerance = grid_time(GRID_TOLERANCE, rate);
+    const int64_t from = frameUs - tolerance;
+    return {from, frameUs + tolerance, last, ownTimes ? std::max<int64_t>(0, from) : 0};
 }

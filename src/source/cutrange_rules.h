@@ -1,5 +1,7 @@
 #pragma once
-// Labels and segment bar of the cut range.
+// Labels, segment bar and preview pictures of the cut range.
+
+#include "job/reverse_rules.h"
 
 #include <QString>
 #include <cstdint>
@@ -33,3 +35,22 @@ CutLabels cut_labels(const SliderState& b, const SliderState& e, int64_t duratio
 
 // The frame number in a frame label ("Frame 150" gives 150); 0 when it is not a number.
 int frame_of_label(const QString& label);
+
+// The frames of the job's grid that the previews show, as times after the first picture: the
+// first frame the job writes for the segment, and the last one a segment ending there writes
+// (the frame before its end; frame 0 at the very start).
+int64_t start_frame_time(const Segment& s, FrameRate rate);
+int64_t end_frame_time(const Segment& s, FrameRate rate);
+
+// The picture shown for the frame at `frameUs`: the first picture from a quarter frame before
+// it on (the first one the job's cut keeps) or, with `last`, the last one up to a quarter frame
+// after it (the one its constant rate repeats there). The decoder seeks to `seekUs`, the start
+// of that span, or the beginning of a stream without times of its own, whose pictures are
+// counted from there.
+struct PreviewPicture {
+    int64_t fromUs = 0, toUs = 0;
+    bool last = false;
+    int64_t seekUs = 0;
+    bool operator==(const PreviewPicture&) const = default;
+};
+PreviewPicture preview_picture(int64_t frameUs, FrameRate rate, bool last, bool ownTimes);

@@ -8,6 +8,7 @@
 #include "platform/spinedit.h"
 #include "source/frame_rate.h"
 #include "source/loading_rules.h"
+#include "source/preview_search.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -31,6 +32,8 @@ void Tmain::load_videofile(const QString& path) {
                             "empties. Please move the video to another folder and load it from "
                             "there.")
                         .arg(path, work_folder()));
+    // A search still going on belongs to the file before.
+    PreviewSearches::of(*this).dropAll();
     if (!Decoder->OpenFile(path))
         return fail("File load error: " + Decoder->LastError());
     if (Decoder->FirstVideoStream() < 0)

@@ -1,0 +1,567 @@
+// Reversing from the command line: the built program run as a process without any display, on
+// clips made here, checked on the files it writes, its standard error and its exit code, and on
+// what it leaves behind (its work folder, files beside the output, ffmpeg children).
+#include "fixtures.h"
+#include "window_fixture.h"
+
+#include "app/cli_rules.h"
+#include "platform/spinedit.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRunLimitMs = 300000; // a run that takes longer has hung
+
+struct Ran {
+    bool normalExit = false;
+    int code = -1;
+    QString err;
+};
+
+// Sees standard error as it grows, with the running program.
+using Watch = std::function<void(const QString& err, QProcess& program)>;
+
+// Runs the built program with its own cache folder, without a display, started as a shell
+// starts a command: in a process group of its own, which a terminal's Ctrl+C reaches whole.
+Ran run_tolvane(const QStringList& arguments, const QString& cache, const Watch& watch = {},
+                const QString& errorFile = {}) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    env.insert("XDG_CACHE_HOME", cache);
+    program.setProcessEnvironment(env);
+    program.setChildProcessModifier([] { ::setpgid(0, 0); });
+    if (!errorFile.isEmpty())
+        program.setStandardErrorFile(errorFile);
+    Ran ran;
+    QObject::connect(&program, &QProcess::readyReadStandardError, [&] {
+        ran.err += QString::fromUtf8(program.readAllStandardError());
+        if (watch)
+            watch(ran.err, program);
+    });
+    QEventLoop loop;
+    QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kRunLimitMs, &program, [&] { program.kill(); });
+    program.start(TOLVANE_PROGRAM, arguments);
+    if (!program.waitForStarted(30000))
+        return ran;
+    if (program.state() != QProcess::NotRunning)
+        loop.exec();
+    ran.err += QString::fromUtf8(program.readAllStandardError());
+    ran.normalExit = program.exitStatus() == QProcess::NormalExit;
+    ran.code = program.exitCode();
+    return ran;
+}
+
+// The processes whose command line names `text`.
+QStringList processes_naming(const QString& text) {
+    QStringList found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (pid.toInt() <= 0 || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' '));
+        if (line.contains(text))
+            found << pid + ": " + line;
+    }
+    return found;
+}
+
+// Empty when the run left nothing: its work folder is empty, no hidden temporary output lies in
+// `outputFolder`, and no ffmpeg of it runs on.
+QString left_behind(const QString& cache, const QString& outputFolder) {
+    QStringList found;
+    const QDir work(cache + "/tolvane/tmp");
+    if (work.exists())
+        for (const QString& name :
+             work.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            found << "work folder: " + name;
+    for (const QString& name :
+         QDir(outputFolder).entryList({".tolvane-*"}, QDir::Files | QDir::Hidden))
+        found << "beside the output: " + name;
+    found << processes_naming(cache);
+    return found.join('\n');
+}
+
+bool falling(const QVector<double>& values) {
+    for (qsizetype i = 1; i < values.size(); ++i)
+        if (values[i] > values[i - 1] + 0.5)
+            return false;
+    return values.size() > 1 && values.front() > values.back() + 10;
+}
+
+bool rising_loudness(const QVector<double>& v) {
+    return v.size() >= 4 && v.front() < v.back() * 0.5 && v[1] < v[2] && v[2] < v.back();
+}
+
+bool falling_loudness(const QVector<double>& v) {
+    return v.size() >= 4 && v.back() < v.front() * 0.5 && v[1] > v[2] && v[2] > v.back();
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString FINISHED = "Process is finished!";
+
+} // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+    QString folder;
+    QString stereo; // 2 s, 25 fps, 320 x 240, stereo sound rising in loudness
+    QString intra;  // the same with every frame a key frame, nearly lossless
+    QString silent; // no sound
+    QString longer; // 30 s, 640 x 360: each stage lasts long enough to be interrupted
+    QString garbage;
+
+    // A cache folder and an output folder of the test's own.
+    struct Place {
+        QTemporaryDir cache, out;
+        QString output(const QString& name) const { return out.filePath(name); }
+    };
+
+  private slots:
+    void initTestCase() {
+        use_test_folders();
+        folder = fixtures::temp_folder("cli");
+        stereo = fixtures::make_clip(folder + "/source clip.mp4", {.seconds = 2, .grain = true});
+        intra = fixtures::make_clip(
+            folder + "/intra.mkv",
+            {.seconds = 2,
+             .codecArgs = {"-c:v", "mpeg4", "-g", "1", "-q:v", "1", "-c:a", "pcm_s16le"}});
+        silent = fixtures::make_clip(folder + "/silent.mp4", {.seconds = 2, .channels = 0});
+        longer = fixtures::make_clip(folder + "/longer.mp4",
+                                     {.seconds = 30, .width = 640, .height = 360});
+        garbage = folder + "/garbage.avi";
+        QFile g(garbage);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(QByteArray(4096, 'x'));
+    }
+
+    void theLimitsAreTheWindowsOwn() {
+        Windows w;
+        for (const TSpinEdit* percent :
+             {w.main->spin_volume, w.main->spin_tempo, w.main->spin_motion}) {
+            QCOMPARE(percent->MinValue(), PERCENT_MIN);
+            QCOMPARE(percent->MaxValue(), PERCENT_MAX);
+        }
+        for (const TSpinEdit* side : {w.main->EdCustomWidth2, w.main->EdCustomHeight2}) {
+            QCOMPARE(side->MinValue(), SIDE_MIN);
+            QCOMPARE(side->MaxValue(), SIDE_MAX);
+        }
+    }
+
+    void everySoundChoice_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("sound"); // "none", "rising", "falling"
+        QTest::newRow("as loaded: its own") << QStringList{} << "rising";
+        QTest::newRow("mute") << QStringList{"--sound", "mute"} << "none";
+        QTest::newRow("original") << QStringList{"--sound", "original"} << "rising";
+        QTest::newRow("reverse") << QStringList{"--sound", "reverse"} << "falling";
+        QTest::newRow("another file")
+            << QStringList{"--sound",
+                           fixtures::make_rising_wav(folder + "/other 'sound'.wav", 3, 2)}
+            << "rising";
+    }
+
+    void everySoundChoice() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, sound);
+        Place p;
+        const QString out = p.output("reversed Ü.mp4");
+        const Ran ran =
+            run_tolvane(QStringList{"--reverse", stereo, "-o", out} + options, p.cache.path());
+        QVERIFY2(ran.normalExit && ran.code == 0, qPrintable(ran.err));
+        QVERIFY2(ran.err.endsWith(FINISHED + "\n"), qPrintable(ran.err));
+
+        const fixtures::StreamFacts facts = fixtures::probe(out);
+        QCOMPARE(facts.frames, 50);
+        QVERIFY(falling(fixtures::frame_lumas(out)));
+        if (sound == "none") {
+            QVERIFY(facts.audioCodec.isEmpty());
+        } else {
+            QCOMPARE(facts.channels, 2);
+            QVERIFY(std::abs(facts.duration - 2.0) < 0.15);
+            const QVector<double> loudness = fixtures::channel_loudness(out, 0, 8);
+            QVERIFY(sound == "rising" ? rising_loudness(loudness) : falling_loudness(loudness));
+        }
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    // Plain lines, one per stage and tenth, as standard error is no terminal here.
+    void theProgressFollowsTheStages() {
+        Place p;
+        const Ran ran = run_tolvane(
+            {"--reverse", stereo, "-o", p.output("out.mkv"), "--sound", "reverse"}, p.cache.path());
+        QCOMPARE(ran.code, 0);
+        const QString lines = "\n" + ran.err;
+        qsizetype at = 0;
+        for (const char* stage : {"Analyzing video, please wait......",
+                                  "Reverse Video Header......", "Reverse Audio Header......",
+                                  "Reverse Video Container......", "Reverse Video Content......"}) {
+            at = lines.indexOf(QString("\n") + stage + " ", at);
+            QVERIFY2(at >= 0, qPrintable(stage + QString(" in\n") + ran.err));
+        }
+        QVERIFY(ran.err.contains("Reverse Video Container...... 100 %\n"));
+    }
+
+    void aSegmentByFramesOrTimes_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("frames") << "10"
+                                << "30";
+        QTest::newRow("seconds") << "0.4"
+                                 << "1.2";
+        QTest::newRow("timecodes, taken to the nearest frame") << "0:00.41"
+                                                               << "00:00:01.195";
+    }
+
+    void aSegmentByFramesOrTimes() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        Place p;
+        const QString out = p.output("middle.mkv");
+        const Ran ran = run_tolvane({"--reverse", intra, "-o", out, "--start", start, "--end", end},
+                                    p.cache.path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        const QVector<double> all = fixtures::frame_lumas(intra);
+        const QVector<double> lumas = fixtures::frame_lumas(out);
+        QCOMPARE(lumas.size(), 20);
+        QVERIFY(std::abs(lumas.front() - all[29]) < 2);
+        QVERIFY(std::abs(lumas.back() - all[10]) < 2);
+        QVERIFY(falling(lumas));
+    }
+
+    void frameSizeAndSpeeds_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("duration");      // of the container
+        QTest::addColumn<double>("soundDuration"); // 0: no sound
+        QTest::newRow("custom size")
+            << QStringList{"--size", "160x120"} << 160 << 120 << 2.0 << 2.0;
+        QTest::newRow("custom size of another shape, padded")
+            << QStringList{"--size", "200x100", "--pad"} << 200 << 100 << 2.0 << 2.0;
+        QTest::newRow("the height follows the width")
+            << QStringList{"--size", "160", "--keep-ratio"} << 160 << 120 << 2.0 << 2.0;
+        QTest::newRow("the width follows the height")
+            << QStringList{"--size", "x60", "--keep-ratio", "--sound", "mute"} << 80 << 60 << 2.0
+            << 0.0;
+        QTest::newRow("crop") << QStringList{"--crop", "10,20,100,80"} << 100 << 80 << 2.0 << 2.0;
+        QTest::newRow("crop of the whole picture")
+            << QStringList{"--crop", "0,0,320,240"} << 320 << 240 << 2.0 << 2.0;
+        QTest::newRow("twice as fast")
+            << QStringList{"--motion", "200", "--sound", "mute"} << 320 << 240 << 1.0 << 0.0;
+        QTest::newRow("half as fast")
+            << QStringList{"--motion", "50", "--sound", "mute"} << 320 << 240 << 4.0 << 0.0;
+        QTest::newRow("sound at twice the tempo")
+            << QStringList{"--tempo", "200"} << 320 << 240 << 2.0 << 1.0;
+    }
+
+    void frameSizeAndSpeeds() {
+        QFETCH(QStringList, options);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, duration);
+        QFETCH(double, soundDuration);
+        Place p;
+        const QString out = p.output("shaped.mp4");
+        const Ran ran =
+            run_tolvane(QStringList{"--reverse", stereo, "-o", out} + options, p.cache.path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        const fixtures::StreamFacts facts = fixtures::probe(out);
+        QCOMPARE(facts.width, width);
+        QCOMPARE(facts.height, height);
+        QVERIFY2(std::abs(facts.duration - duration) < 0.15,
+                 qPrintable(QString::number(facts.duration)));
+        if (soundDuration > 0)
+            QVERIFY2(std::abs(facts.audioDuration - soundDuration) < 0.15,
+                     qPrintable(QString::number(facts.audioDuration)));
+        else
+            QVERIFY(facts.audioCodec.isEmpty());
+        QVERIFY(falling(fixtures::frame_lumas(out)));
+    }
+
+    // 320 x 240 into 200 x 100: fitted to the height, with black bars left and right.
+    void paddingFillsTheSidesOfACustomSize_data() {
+        QTest::addColumn<bool>("pad");
+        QTest::newRow("padded") << true;
+        QTest::newRow("stretched") << false;
+    }
+
+    void paddingFillsTheSidesOfACustomSize() {
+        QFETCH(bool, pad);
+        Place p;
+        const QString out = p.output("padded.mkv");
+        QStringList options{"--reverse", stereo, "-o", out, "--size", "200x100"};
+        if (pad)
+            options << "--pad";
+        QCOMPARE(run_tolvane(options, p.cache.path()).code, 0);
+        const QString strip = p.output("left strip.mkv");
+        fixtures::run_ffmpeg({"-i", out, "-vf", "crop=20:100:0:0", "-c:v", "ffv1", strip});
+        // The output begins with the source's brightest picture.
+        const double first = fixtures::frame_lumas(strip).front();
+        QVERIFY2(pad ? first < 5 : first > 150, qPrintable(QString::number(first)));
+    }
+
+    void theVolumeChangesTheSound() {
+        Place p;
+        const QString out = p.output("quieter.mkv");
+        QCOMPARE(
+            run_tolvane({"--reverse", stereo, "-o", out, "--volume", "50"}, p.cache.path()).code,
+            0);
+        const double before = fixtures::channel_loudness(stereo, 0, 8).back();
+        const double after = fixtures::channel_loudness(out, 0, 8).back();
+        QVERIFY2(std::abs(after / before - 0.5) < 0.05,
+                 qPrintable(QString::number(after / before)));
+    }
+
+    void anExistingOutputIsReplacedOnlyWhenAsked_data() {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("without --overwrite") << false;
+        QTest::newRow("with --overwrite") << true;
+    }
+
+    void anExistingOutputIsReplacedOnlyWhenAsked() {
+        QFETCH(bool, overwrite);
+        Place p;
+        const QString out = p.output("there.mp4");
+        QVERIFY(QFile::copy(stereo, out));
+        QStringList arguments{"--reverse", stereo, "-o", out};
+        if (overwrite)
+            arguments << "--overwrite";
+        const Ran ran = run_tolvane(arguments, p.cache.path());
+        QVERIFY(ran.normalExit);
+        if (overwrite) {
+            QCOMPARE(ran.code, 0);
+            QVERIFY(falling(fixtures::frame_lumas(out)));
+        } else {
+            QCOMPARE(ran.code, 1);
+            QCOMPARE(ran.err, out + " already exists. Give --overwrite to replace it.\n");
+            QCOMPARE(contents(out), contents(stereo));
+            QCOMPARE(QDir(p.cache.path() + "/tolvane/logs").entryList(QDir::Files), {});
+        }
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    void anOutputOverItsOwnInputIsRefused() {
+        Place p;
+        const QString source = p.output("clip.mp4");
+        QVERIFY(QFile::copy(stereo, source));
+        const Ran ran =
+            run_tolvane({"--reverse", source, "-o", p.out.path(), "--overwrite"}, p.cache.path());
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.err, QString("The reversed file name is as same as source file\n"));
+        QCOMPARE(contents(source), contents(stereo));
+    }
+
+    void aVideoThatCannotBeReversedSaysWhy_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        const QString notes = folder + "/notes.txt";
+        QFile(notes).open(QIODevice::WriteOnly);
+        QTest::newRow("not a video inside")
+            << garbage << QStringList{}
+            << "File load error: Invalid data found when processing input";
+        QTest::newRow("no such file") << folder + "/missing.avi" << QStringList{}
+                                      << "File load error: No such file or directory";
+        QTest::newRow("no video stream")
+            << fixtures::make_rising_wav(folder + "/sound only.mp4", 1, 2, 44100, "aac")
+            << QStringList{} << "***No video stream ";
+        QTest::newRow("not a video's extension")
+            << notes << QStringList{} << "Please load video file";
+        QTest::newRow("the sound of a video without sound")
+            << silent << QStringList{"--sound", "reverse"}
+            << silent + " has no sound, so --sound reverse cannot be used.";
+        QTest::newRow("an audio file that is not there")
+            << stereo << QStringList{"--sound", folder + "/no such sound.wav"}
+            << "The audio file " + folder + "/no such sound.wav does not exist.";
+        QTest::newRow("a crop area beyond the picture")
+            << stereo << QStringList{"--crop", "300,0,100,100"}
+            << "--crop 300,0,100,100 does not lie inside the video's 320 x 240 picture.";
+        QTest::newRow("a segment that ends before it starts")
+            << stereo << QStringList{"--start", "30", "--end", "10"}
+            << "The segment to reverse is empty";
+    }
+
+    void aVideoThatCannotBeReversedSaysWhy() {
+        QFETCH(QString, input);
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        Place p;
+        const QString out = p.output("never.mp4");
+        const Ran ran =
+            run_tolvane(QStringList{"--reverse", input, "-o", out} + options, p.cache.path());
+        QVERIFY(ran.normalExit);
+        QCOMPARE(ran.code, 1);
+        QVERIFY2(ran.err.startsWith(message) && ran.err.size() > message.size(),
+                 qPrintable(ran.err));
+        QVERIFY(!ran.err.contains(FINISHED));
+        QVERIFY(!QFile::exists(out));
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    void aCommandLineThatCannotWorkEndsWith2_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a value out of its field's limits")
+            << QStringList{"--reverse", stereo, "-o", "x.mp4", "--tempo", "900"}
+            << "tolvane: --tempo takes a whole number of per cent from 20 to 800, not '900'.";
+        QTest::newRow("several videos into one file")
+            << QStringList{"--reverse", stereo, intra, "-o", folder + "/one.mp4"}
+            << "tolvane: several videos are reversed into a folder: give -o FOLDER/.";
+        QTest::newRow("a folder that is not there")
+            << QStringList{"--reverse", stereo, "-o", folder + "/no such folder/"}
+            << "tolvane: the output folder " + folder + "/no such folder does not exist.";
+    }
+
+    void aCommandLineThatCannotWorkEndsWith2() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        Place p;
+        const Ran ran = run_tolvane(arguments, p.cache.path());
+        QVERIFY(ran.normalExit);
+        QCOMPARE(ran.code, 2);
+        QCOMPARE(ran.err, reason + "\nTry 'tolvane --help' for more information.\n");
+        QVERIFY(!QDir(p.cache.path() + "/tolvane").exists());
+    }
+
+    void aSignalCancelsTheJobInEachStage_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("wholeGroup"); // as a terminal's Ctrl+C
+        QTest::newRow("Ctrl+C in the extraction") << "Reverse Video Header......" << SIGINT << true;
+        QTest::newRow("Ctrl+C in the sound reversal")
+            << "Reverse Audio Header......" << SIGINT << true;
+        QTest::newRow("Ctrl+C in the renaming")
+            << "Reverse Video Container......" << SIGINT << true;
+        QTest::newRow("Ctrl+C in the assembly") << "Reverse Video Content......" << SIGINT << true;
+        QTest::newRow("SIGTERM in the extraction")
+            << "Reverse Video Header......" << SIGTERM << false;
+        QTest::newRow("SIGTERM in the assembly")
+            << "Reverse Video Content......" << SIGTERM << false;
+    }
+
+    void aSignalCancelsTheJobInEachStage() {
+        QFETCH(QString, stage);
+        QFETCH(int, signal);
+        QFETCH(bool, wholeGroup);
+        Place p;
+        const QString out = p.output("cancelled.mp4");
+        bool sent = false;
+        const Ran ran = run_tolvane({"--reverse", longer, "-o", out, "--sound", "reverse"},
+                                    p.cache.path(), [&](const QString& err, QProcess& program) {
+                                        if (sent || !err.contains(stage + " "))
+                                            return;
+                                        sent = true;
+                                        const pid_t pid = pid_t(program.processId());
+                                        ::kill(wholeGroup ? -pid : pid, signal);
+                                    });
+        QVERIFY(sent);
+        QVERIFY(ran.normalExit);
+        QVERIFY2(ran.code == 128 + signal, qPrintable(QString::number(ran.code) + "\n" + ran.err));
+        QVERIFY2(!ran.err.contains(FINISHED), qPrintable(ran.err));
+        QVERIFY(!QFile::exists(out));
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    void aBatchGoesOnPastABadFile() {
+        Place p;
+        // A VCD's MPEG program stream: its extension is no output extension, so its output
+        // takes the save dialog's default, AVI.
+        const QString vcd =
+            fixtures::make_clip(folder + "/vcd.dat", {.seconds = 1, .codecArgs = {"-f", "mpeg"}});
+        const Ran ran = run_tolvane({"--reverse", stereo, garbage, vcd, "-o", p.out.path() + "/"},
+                                    p.cache.path());
+        QVERIFY(ran.normalExit);
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(QDir(p.out.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"source clip.mp4", "vcd.avi"}));
+        QVERIFY(falling(fixtures::frame_lumas(p.output("source clip.mp4"))));
+        QVERIFY(falling(fixtures::frame_lumas(p.output("vcd.avi"))));
+        QVERIFY2(ran.err.contains("[2/3] " + garbage + "\nFile load error: "), qPrintable(ran.err));
+        QCOMPARE(ran.err.count(FINISHED), 2);
+        QVERIFY2(
+            ran.err.endsWith("tolvane: 2 of 3 videos reversed. Not reversed: " + garbage + "\n"),
+            qPrintable(ran.err));
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    void twoInputsOfOneNameDoNotReplaceEachOther() {
+        Place p;
+        QTemporaryDir a, b;
+        const QString first = fixtures::make_clip(a.filePath("clip.mp4"), {.seconds = 1});
+        const QString second = fixtures::make_clip(b.filePath("clip.mp4"), {.seconds = 2});
+        const Ran ran = run_tolvane({"--reverse", first, second, "-o", p.out.path(), "--overwrite"},
+                                    p.cache.path());
+        QCOMPARE(ran.code, 1);
+        QVERIFY2(ran.err.contains(p.output("clip.mp4") + " is the reversed " + first +
+                                  " of this run already; " + second + " is not reversed over it."),
+                 qPrintable(ran.err));
+        QCOMPARE(fixtures::probe(p.output("clip.mp4")).frames, 25);
+    }
+
+    // On a terminal the progress is one line, redrawn in place and never wider than the
+    // terminal; the messages come on lines of their own.
+    void onATerminalTheProgressIsOneLine() {
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(terminal >= 0);
+        QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+        const winsize size{24, 60, 0, 0};
+        QVERIFY(::ioctl(terminal, TIOCSWINSZ, &size) == 0);
+        QByteArray shown;
+        QSocketNotifier reader(terminal, QSocketNotifier::Read);
+        connect(&reader, &QSocketNotifier::activated, [&] {
+            char buffer[4096];
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n > 0)
+                shown.append(buffer, n);
+            else
+                reader.setEnabled(false); // the program has closed its side
+        });
+        Place p;
+        const Ran ran =
+            run_tolvane({"--reverse", stereo, "-o", p.output("out.mp4")}, p.cache.path(), {},
+                        QString::fromLocal8Bit(::ptsname(terminal)));
+        QTest::qWait(200); // what is still in the terminal's buffer
+        ::close(terminal);
+        QCOMPARE(ran.code, 0);
+
+        const QByteArray erase = "\r\x1b[K";
+        QVERIFY(shown.endsWith(erase + FINISHED.toUtf8() + "\r\n"));
+        const QByteArray progress = shown.left(shown.size() - FINISHED.size() - 2);
+        QVERIFY2(!progress.contains('\n'), progress.constData());
+        const QList<QByteArray> lines = progress.split('\r');
+        QVERIFY(lines.size() > 5);
+        for (const QByteArray& line : lines)
+            QVERIFY2(line.isEmpty() || (line.startsWith("\x1b[K") && line.size() - 3 < 60),
+                     line.constData());
+        QVERIFY(
+            progress.contains("\x1b[K[####################] Reverse Video Container...... 100 %"));
+    }
+};
+
+QTEST_MAIN(CliTest)
+#include "test_cli.moc"
