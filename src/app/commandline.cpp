@@ -55,7 +55,9 @@ struct ReverseOptions {
                              "0:01.5, 00:00:01.500) taken to the nearest frame. Default: the "
                              "first.",
                              "time|frame"};
-    QCommandLineOption end{"end", "The segment's last frame, as --start. Default: the last.",
+    QCommandLineOption end{"end",
+                           "Where the segment ends, as --start: it holds the frames before this "
+                           "one, or before this time. Default: the end of the video.",
                            "time|frame"};
     QCommandLineOption size{"size",
                             "Custom frame size, 2 to 10000 pixels a side; with --keep-ratio give "
