@@ -94,8 +94,7 @@ class ProgressTest : public QObject {
         Tbatchaudioc& d = *w.batchaudioc;
         d.show();
         QVERIFY(d.label_progress->text().isEmpty());
-        d.Label1->setText("Reverse Video Header......");
-        d.BeginStage();
+        d.ShowStage("Reverse Video Header......", true);
         QCOMPARE(d.label_progress->text(), QString("0 %"));
         d.progresstotal->setValue(42);
         QVERIFY2(d.label_progress->text().startsWith("42 %"), qPrintable(d.label_progress->text()));

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/imageenview.h"
 #include "settings/p_setcrop.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void TestSetcrop::dialog_layout() {
     QCOMPARE(d.size(), QSize(625, 505));
     QCOMPARE(d.minimumSize(), d.maximumSize());
     QCOMPARE(d.ImageEnView1->size(), QSize(608, 361));
-    QCOMPARE(d.windowTitle(), QString());
+    QVERIFY2(shown_title(d).trimmed().isEmpty(), qPrintable(shown_title(d)));
     QCOMPARE(d.Label1->text(), QString("Use Your Mouse to Select the Cropping Area"));
     QVERIFY(d.Label1->font().bold());
     QCOMPARE(d.group_number->title(), QString("Cropping Area "));

@@ -1,9 +1,11 @@
-// Start-up, the main window as it first shows, the About dialog and dropped files.
+// Start-up, the main window as it first shows and keeps, its captions, the About dialog,
+// dropped files, the source's path and where the file dialogs open.
 #include "fixtures.h"
 #include "window_fixture.h"
 
 #include "app/help_page.h"
 #include "app/shell.h"
+#include "app/start_folder_rules.h"
 #include "common/helpers.h"
 #include "platform/fflibrary.h"
 #include "platform/rxslider.h"
@@ -23,6 +25,7 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -152,15 +155,52 @@ class ShellTest : public QObject {
         QVERIFY(!m.bt_setcrop->isEnabled());
         QVERIFY(m.video_duration == 0 && m.total_frames == 0 && m.frame_bitmap.isNull());
 
+        // The captions as they read, without the marks of their keyboard letters.
+        const auto shown = [](const QAction* a) { return QString(a->text()).remove(u'&'); };
         QStringList menus;
         for (QAction* a : m.menuBar()->actions()) {
-            menus << a->text();
+            menus << shown(a);
             for (QAction* item : a->menu()->actions())
-                menus << (item->isSeparator() ? "-" : item->text());
+                menus << (item->isSeparator() ? "-" : shown(item));
         }
         QCOMPARE(menus, (QStringList{" File ", "Load Video File", "Reverse", "-", "Exit", " Help ",
                                      "Help Contents ", "-", "About"}));
         QCOMPARE(m.HelpContents1->shortcut(), QKeySequence(Qt::Key_F1));
+    }
+
+    // A corner drag or a maximise leaves the window as it is.
+    void theWindowKeepsItsSize() {
+        Windows w;
+        Tmain& m = *w.main;
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        const QSize size = m.size();
+        QCOMPARE(m.minimumSize(), size);
+        QCOMPARE(m.maximumSize(), size);
+        QVERIFY(!m.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(m.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        m.resize(1100, 900);
+        QCOMPARE(m.size(), size);
+        QCOMPARE(m.centralWidget()->geometry(),
+                 QRect(QPoint(0, m.menuBar()->height()), QSize(765, 617)));
+    }
+
+    // The progress and crop dialogs have no caption, and the window manager is not given the
+    // program's name in its place; neither are the messages without a caption.
+    void windowsWithoutACaptionShowNone() {
+        Windows w;
+        for (const QWidget* window :
+             {static_cast<QWidget*>(w.batchaudioc.get()), static_cast<QWidget*>(w.setcrop.get())})
+            QVERIFY2(shown_title(*window).trimmed().isEmpty(), qPrintable(shown_title(*window)));
+        w.main->load_videofile(fixtures::temp_folder("captions") + "/notes.txt");
+        w.main->timer_endmsgTimer();
+        QCOMPARE(w.dialogs.texts(),
+                 (QStringList{"Please load video file", "Process is finished!"}));
+        for (const ScriptedDialogService::Message& message : w.dialogs.messages) {
+            QCOMPARE(message.caption, QString());
+            QVERIFY(window_title(message.caption).trimmed().isEmpty());
+            QVERIFY(!window_title(message.caption).isEmpty());
+        }
     }
 
     void theAboutDialogCarriesTheCurrentYear() {
@@ -279,6 +319,109 @@ class ShellTest : public QObject {
         w.main->show();
         drop(w.main.get(), {path});
         QTRY_COMPARE(w.main->label_fromvideo->text(), path);
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    // The label ends at the window's edge and leaves out the middle of a longer path; the
+    // whole path is its text, which the job reads, and its tooltip.
+    void aLongPathIsShortenedInTheMiddle_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("short") << "paths/short" << false;
+        QTest::newRow("long") << "paths/a folder whose name is long enough to pass the right edge "
+                                 "of the window on its own/and one more level of folders below it"
+                              << true;
+    }
+
+    void aLongPathIsShortenedInTheMiddle() {
+        QFETCH(QString, folder);
+        QFETCH(bool, shortened);
+        Windows w;
+        Tmain& m = *w.main;
+        const QString path =
+            fixtures::make_clip(fixtures::temp_folder(folder) + "/the clip.avi", {.seconds = 1});
+        m.load_videofile(path);
+        TPathLabel* label = m.label_fromvideo;
+        QCOMPARE(label->text(), path);
+        QCOMPARE(label->toolTip(), path);
+        QVERIFY(label->geometry().right() < m.centralWidget()->width());
+        const QString shown = label->ShownText();
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
+        QCOMPARE(shown != path, shortened);
+        QVERIFY2(shown.startsWith(path.left(8)) && shown.endsWith("/the clip.avi"),
+                 qPrintable(shown));
+    }
+
+    void theDialogsStartFolder_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("folders"); // the folders there are
+        QTest::addColumn<QString>("start");
+        const QString videos = "/home/u/Videos", home = "/home/u";
+        QTest::newRow("nothing loaded yet")
+            << QStringList{QString(29, ' ')} << QStringList{videos} << videos;
+        QTest::newRow("no Videos folder") << QStringList{} << QStringList{} << home;
+        QTest::newRow("beside the file") << QStringList{"/media/films/clip.avi"}
+                                         << QStringList{"/media/films", videos} << "/media/films";
+        QTest::newRow("the file's folder is gone")
+            << QStringList{"/media/films/clip.avi"} << QStringList{videos} << videos;
+        QTest::newRow("the first file comes first")
+            << QStringList{"/music/song.mp3", "/media/films/clip.avi"}
+            << QStringList{"/music", "/media/films"} << "/music";
+        QTest::newRow("no sound chosen yet: beside the source")
+            << QStringList{"", "/media/films/clip.avi"} << QStringList{"/music", "/media/films"}
+            << "/media/films";
+    }
+
+    void theDialogsStartFolder() {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QTEST(start_folder(files, "/home/u/Videos", "/home/u",
+                           [&](const QString& f) { return folders.contains(f); }),
+              "start");
+    }
+
+    // The open dialogs start beside the files the user chose last, the save dialog beside the
+    // source; before any of them, in the Videos folder or at home.
+    void theFileDialogsOpenBesideTheLastFiles() {
+        const QString home = fixtures::temp_folder("home");
+        QDir(home).removeRecursively();
+        QDir().mkpath(home);
+        const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            savedConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME")
+                                 : qputenv("XDG_CONFIG_HOME", savedConfig);
+        });
+        const QString films = fixtures::temp_folder("films"),
+                      music = fixtures::temp_folder("music");
+        const QString clip = fixtures::make_clip(films + "/clip.avi", {.seconds = 1});
+        const QString song = fixtures::make_rising_wav(music + "/song.wav", 1, 2);
+
+        Windows w;
+        Tmain& m = *w.main;
+        m.bt_loadClick();
+        QCOMPARE(w.dialogs.openRequests.last().folder, home);
+        QDir().mkpath(home + "/Videos");
+        w.dialogs.openAnswers.push_back(clip);
+        m.bt_loadClick();
+        QCOMPARE(w.dialogs.openRequests.last().folder, home + "/Videos");
+        QCOMPARE(m.label_fromvideo->text(), clip);
+        m.bt_loadClick();
+        QCOMPARE(w.dialogs.openRequests.last().folder, films);
+
+        m.radio_otheraudio->setChecked(true);
+        w.dialogs.openAnswers.push_back(song);
+        m.bt_otheraudioClick();
+        QCOMPARE(w.dialogs.openRequests.last().folder, films);
+        m.bt_otheraudioClick();
+        QCOMPARE(w.dialogs.openRequests.last().folder, music);
+
+        m.radio_originalaudio->setChecked(true);
+        m.BitBtn1Click();
+        QCOMPARE(w.dialogs.saveRequests.size(), 1);
+        QCOMPARE(w.dialogs.saveRequests.last().folder, films);
         QVERIFY(w.dialogs.messages.isEmpty());
     }
 

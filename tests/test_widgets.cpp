@@ -21,6 +21,7 @@
 #include "platform/rxslider.h"
 #include "platform/spinbutton.h"
 #include "platform/spinedit.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ class TestWidgets : public QObject {
     void scripted_service();
     void message_box_data();
     void message_box();
+    void boxes_without_caption();
     void confirmation_data();
     void confirmation();
     void save_dialog_data();
@@ -114,6 +116,7 @@ class TestWidgets : public QObject {
     void open_dialog_existence_data();
     void open_dialog_existence();
     void open_dialog_lists_every_letter_case();
+    void dialogs_open_in_the_given_folder();
 };
 
 // Script: "v" SetValue, "M" SetMaxValue, "m" SetMinValue, each with its number, comma-separated.
@@ -457,6 +460,22 @@ void TestWidgets::message_box() {
     QCOMPARE(parent, &owner);
 }
 
+// A message or question without a caption does not show the program's name in its place.
+void TestWidgets::boxes_without_caption() {
+    QStringList titles;
+    const auto read_title = [&](QWidget* dialog) {
+        titles << shown_title(*dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    };
+    on_modal(read_title);
+    RealDialogService().message(nullptr, "", "Please load video file", MessageIcon::Error);
+    on_modal(read_title);
+    RealDialogService().confirm(nullptr, "", "out.avi already exists.");
+    QCOMPARE(titles.size(), 2);
+    for (const QString& title : titles)
+        QVERIFY2(title.trimmed().isEmpty(), qPrintable(title));
+}
+
 void TestWidgets::confirmation_data() {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("result");
@@ -618,6 +637,23 @@ void TestWidgets::open_dialog_lists_every_letter_case() {
     QCOMPARE(listed, expected);
     QCOMPARE(shown, QStringList{"Video Files (*.avi *.mpg)"});
     QDir(folder).removeRecursively();
+}
+
+void TestWidgets::dialogs_open_in_the_given_folder() {
+    const QString folder = fixtures::temp_folder("dialog folder");
+    for (const bool save : {false, true}) {
+        QString opened;
+        on_modal([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            opened = files->directory().absolutePath();
+            files->reject();
+        });
+        FileDialogRequest request{"Video Files|*.AVI;", 0, "avi"};
+        request.folder = folder;
+        save ? RealDialogService().saveFile(nullptr, request)
+             : RealDialogService().openFile(nullptr, request);
+        QCOMPARE(opened, folder);
+    }
 }
 
 QTEST_MAIN(TestWidgets)

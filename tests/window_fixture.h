@@ -20,6 +20,13 @@ inline void use_test_folders() {
     QApplication::setApplicationName("tolvane");
 }
 
+// The title a window manager shows for `window`: on X11 Qt gives it the program's name in
+// place of an empty title.
+inline QString shown_title(const QWidget& window) {
+    const QString title = window.windowTitle();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
 struct Windows {
     ScriptedDialogService dialogs;
     std::unique_ptr<Tmain> main;

@@ -2,11 +2,15 @@
 
 #include "app/shell.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QThread>
+#include <QWindow>
 
 QPixmap splash_picture() {
     QPixmap picture(400, 219);
@@ -43,4 +47,16 @@ Tflash::Tflash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) 
     flash->setObjectName("flash");
     flash->setPixmap(splash_picture());
     flash->setGeometry(0, 0, 400, 219);
+}
+
+void Tflash::ShowPainted(int timeoutMs) {
+    show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!windowHandle()->isExposed() && waited.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    repaint();
+    QCoreApplication::processEvents();
 }

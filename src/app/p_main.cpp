@@ -1,5 +1,6 @@
 #include "app/p_main.h"
 
+#include "app/keyboard.h"
 #include "app/program_icon.h"
 #include "app/shell.h"
 #include "job/joblock.h"
@@ -13,16 +14,21 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
+
+constexpr int client_width = 765, client_height = 617;
+constexpr int margin = 14; // of the controls at the window's left and right edges
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
@@ -107,7 +113,7 @@ void Tmain::buildWindow() {
     setWindowIcon(program_icon());
     setFont(program_font());
     auto* client = new QWidget(this);
-    client->setFixedSize(765, 617);
+    client->setFixedSize(client_width, client_height);
     client->setAutoFillBackground(true);
     client->setBackgroundRole(QPalette::Button);
     setCentralWidget(client);
@@ -116,6 +122,8 @@ void Tmain::buildWindow() {
     buildSoundSource(client);
     buildFrameSize(client);
     buildTempoAndMotion(client);
+    for (QGroupBox* box : {GroupBox1, GroupBox8, GroupBox3, GroupBox2})
+        tab_to_checked_choice(box);
 
     BitBtn1 =
         new QPushButton(style()->standardIcon(QStyle::SP_MediaSeekBackward), "  Reverse", client);
@@ -126,14 +134,19 @@ void Tmain::buildWindow() {
     BitBtn1->setIconSize(QSize(24, 24));
 
     setAcceptDrops(true);
+    // The window keeps the size of its menu bar and client area: it cannot be resized or
+    // maximised.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void Tmain::buildSourceControls(QWidget* client) {
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
                               "Load Video File...", client);
     BitBtn2->setGeometry(14, 6, 159, 35);
-    label_fromvideo = label(client, QString(29, ' '), 179, 26);
-    label_fromvideo->setTextFormat(Qt::PlainText);
+    // The path ends where the window does, shortened in the middle when it is longer.
+    label_fromvideo = new TPathLabel(QString(29, ' '), client_width - margin, client);
+    label_fromvideo->move(179, 26);
+    label_fromvideo->adjustSize();
 
     Image_start = new TPicture(client);
     Image_start->setGeometry(14, 47, 356, 188);
@@ -142,12 +155,14 @@ void Tmain::buildSourceControls(QWidget* client) {
 
     SpinButton1 = new TSpinButton(client);
     SpinButton1->setGeometry(62, 239, 27, 33);
+    SpinButton1->setFocusPolicy(Qt::StrongFocus);
     Label_begintime = label(client, "Start 00:00:00.000", 91, 247);
     label_beginframe = label(client, "Frame 0", 205, 247);
     label_totaltime = label(client, "<< 00:00:00.000", 295, 247);
     label_totalframe = label(client, "Frame 0 >>", 403, 247);
     SpinButton2 = new TSpinButton(client);
     SpinButton2->setGeometry(514, 239, 27, 33);
+    SpinButton2->setFocusPolicy(Qt::StrongFocus);
     Label_endtime = label(client, "End 00:00:00.000", 543, 247);
     label_endframe = label(client, "Frame 0", 651, 247);
 
@@ -250,17 +265,21 @@ void Tmain::buildTempoAndMotion(QWidget* client) {
 }
 
 void Tmain::buildMenus() {
-    QMenu* file = menuBar()->addMenu(" File ");
-    Open1 = file->addAction("Load Video File");
-    LoadAudioFile1 = file->addAction("Reverse");
-    file->addSeparator();
-    Exit1 = file->addAction("Exit");
-    QMenu* help = menuBar()->addMenu(" Help ");
-    HelpContents1 = help->addAction("Help Contents ");
+    // Alt with the underlined letter opens a menu; F10 opens the first.
+    File1 = menuBar()->addMenu(" &File ");
+    Open1 = File1->addAction("&Load Video File");
+    LoadAudioFile1 = File1->addAction("&Reverse");
+    File1->addSeparator();
+    Exit1 = File1->addAction("E&xit");
+    Help1 = menuBar()->addMenu(" &Help ");
+    HelpContents1 = Help1->addAction("&Help Contents ");
     HelpContents1->setShortcut(QKeySequence(Qt::Key_F1));
     HelpContents1->setShortcutContext(Qt::WindowShortcut);
-    help->addSeparator();
-    About1 = help->addAction("About");
+    Help1->addSeparator();
+    About1 = Help1->addAction("&About");
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(File1->menuAction()); });
 }
 
 void Tmain::connectHandlers() {

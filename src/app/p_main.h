@@ -10,8 +10,12 @@
 #include <QVector>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "app/path_label.h"
 #include "job/job_log.h"
+#include "job/reverse_rules.h"
+#include "platform/dialogs.h"
 #include "platform/ffdecoder.h"
 #include "platform/ffencoder.h"
 #include "settings/output_rules.h"
@@ -21,6 +25,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -47,10 +52,16 @@ class TPicture : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
   private:
     QPixmap canvas_;
 };
+
+// Which encoder a job runs, the one that Cancel stops.
+enum class RunningEncoder { none, ffencoder, ffi2v };
 
 class Tmain : public QMainWindow {
     Q_OBJECT
@@ -67,7 +78,7 @@ class Tmain : public QMainWindow {
     int32_t total_frames = 0;
     QImage frame_bitmap;
     QVector<int32_t> task_progress;
-    QString running_encoder;
+    RunningEncoder running_encoder = RunningEncoder::none;
     bool cancelled = false;
     QString job_error; // the running stage's first failure, shown when its last task has ended
     JobLog job_log;
@@ -90,7 +101,7 @@ class Tmain : public QMainWindow {
 
     // Controls.
     QPushButton* BitBtn2;
-    QLabel* label_fromvideo;
+    TPathLabel* label_fromvideo; // its text is the whole path of the loaded source
     TPicture* Image_start;
     TPicture* image_end;
     TSpinButton* SpinButton1;
@@ -144,9 +155,11 @@ class Tmain : public QMainWindow {
 
     QPushButton* BitBtn1;
 
+    QMenu* File1;
     QAction* Open1;
     QAction* LoadAudioFile1;
     QAction* Exit1;
+    QMenu* Help1;
     QAction* HelpContents1;
     QAction* About1;
 
@@ -169,7 +182,7 @@ class Tmain : public QMainWindow {
     void image_endClick();
     void showbigimage();
 
-    // Reverse job (job/).
+    // Reverse job (job/): its road in job_road.cpp, each stage's details beside it.
     void BitBtn1Click();
     void FFencoderProgress(const TProgressInfo& info);
     void FFencoderTerminate(const TTerminateInfo& info);
@@ -179,6 +192,29 @@ class Tmain : public QMainWindow {
     void FFi2vProgress(const TProgressInfo& info);
     void FFi2vTerminate(const TTerminateInfo& info);
     void timer_endmsgTimer();
+    // The Reverse command's checks, each refusal with its message: first that a source is
+    // loaded, then the work folder, the options, the output file (`output_path`, asked for
+    // here) and the disk space. Returns the segment to reverse; none when the job is refused or
+    // the user cancelled.
+    bool source_is_loaded(const QString& source);
+    std::optional<Segment> job_checks(const QString& source);
+    // Declare a stage's tasks; after a message of their own they throw JobAbort.
+    void declare_extraction(const QString& source, const Segment& segment);
+    void declare_assembly();
+    // An assembly task has ended: puts its file in place when it finished and is sound,
+    // removes it otherwise. Returns the failure to show, empty when there is none.
+    QString assembly_task_ended(const TTerminateInfo& info);
+    // Starts the declared tasks of `encoder` as the stage `stage` with Cancel enabled.
+    void start_encoder(TFFEncoder* encoder, RunningEncoder which, const QString& stage,
+                       bool lastStage);
+    // Records a task's progress and moves the bar; false for a report of no task of the stage.
+    bool encoder_progress(const TProgressInfo& info);
+    // The running encoder's final report: shows the stage's failure unless the user
+    // cancelled, and ends the job.
+    void end_job();
+    // A stage cannot go on: its failure in a message box, and the job ends.
+    void fail_job(QWidget* owner, const QString& caption, const QString& failure, MessageIcon icon);
+    // Empties the work folder, which closes the progress dialog.
     void clear_work_folder();
 
     // Output settings (settings/).

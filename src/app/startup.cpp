@@ -52,9 +52,7 @@ int run_tolvane(int argc, char** argv) {
     QApplication::setWindowIcon(program_icon());
     auto flash = std::make_unique<Tflash>();
     centre(*flash);
-    flash->show();
-    flash->repaint();
-    QApplication::processEvents();
+    flash->ShowPainted();
 
     // What a copy of the program that was killed during a job left behind.
     clear_stale_job();

@@ -1,16 +1,11 @@
 #include "job/frame_renaming.h"
 
-#include "app/p_main.h"
+#include "common/workfolder.h"
 #include "job/p_batchaudioc.h"
 #include "job/reverse_rules.h"
-#include "platform/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
 #include <cstdio>
 
 RenameResult rename_into_reverse_order(const QString& folder,
@@ -41,32 +36,15 @@ RenameResult rename_into_reverse_order(const QString& folder,
     return result;
 }
 
-void Tmain::timer_renamefileTimer() {
-    timer_renamefile->stop();
-    batchaudioc->progresstotal->setValue(0);
-    batchaudioc->Label1->setText("Reverse Video Container......");
-    batchaudioc->Button1->setEnabled(false);
-    batchaudioc->BeginStage();
-    batchaudioc->timer_renamefile_do->start();
-}
-
-void Tbatchaudioc::timer_renamefile_doTimer() {
-    timer_renamefile_do->stop();
+bool Tbatchaudioc::rename_frames() {
     const RenameResult result =
         rename_into_reverse_order(work_folder(), [this](int done, int count) {
             const int position = rename_percent(done, count);
             // Repaint only when the bar moves: thousands of frames, a hundred steps.
-            if (position != progresstotal->value()) {
-                progresstotal->setValue(position);
+            if (position != Percent()) {
+                SetPercent(position);
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             }
         });
-    if (!result.folderFound) {
-        DialogService::instance().message(
-            this, "Error", main_->job_log.failure("The work folder " + work_folder() + " is gone."),
-            MessageIcon::Error);
-        main_->clear_work_folder();
-        return;
-    }
-    main_->timer_i2v->start();
+    return result.folderFound;
 }

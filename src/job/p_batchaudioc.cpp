@@ -14,7 +14,7 @@
 
 Tbatchaudioc::Tbatchaudioc(Tmain* main)
     : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main) {
-    setWindowTitle(" ");
+    setWindowTitle(window_title(QString()));
     setFont(program_font());
     setFixedSize(349, 105);
     setModal(true);
@@ -51,16 +51,31 @@ ProgressControls Tbatchaudioc::Controls() {
     return {this, Label1, progresstotal, Button1};
 }
 
-void Tbatchaudioc::BeginStage(bool lastStage) {
+void Tbatchaudioc::ShowStage(const QString& text, bool cancellable, bool lastStage) {
+    Label1->setText(text);
+    progresstotal->setValue(0);
+    Button1->setEnabled(cancellable);
     stageClock_.start();
     lastStage_ = lastStage;
     JobLog& log = main_->job_log;
-    log.write("Stage: " + Label1->text());
+    log.write("Stage: " + text);
     for (const TFFEncoder* encoder : {main_->FFencoder, main_->FFi2v})
         if (encoder->Running())
             for (int task = 0; task < encoder->TaskCount(); ++task)
                 log.command(fflibrary::ffmpegProgram(), encoder->TaskArguments(task));
     showProgress();
+}
+
+void Tbatchaudioc::SetStageText(const QString& text) {
+    Label1->setText(text);
+}
+
+void Tbatchaudioc::SetPercent(int percent) {
+    progresstotal->setValue(percent);
+}
+
+int Tbatchaudioc::Percent() const {
+    return progresstotal->value();
 }
 
 void Tbatchaudioc::EndJob() {
@@ -85,12 +100,4 @@ void Tbatchaudioc::showEvent(QShowEvent* event) {
 void Tbatchaudioc::reject() {
     if (Button1->isEnabled())
         Button1->click();
-}
-
-void Tbatchaudioc::Button1Click() {
-    main_->cancelled = true;
-    if (main_->running_encoder == "ffencoder")
-        main_->FFencoder->StopTasks(true);
-    else if (main_->running_encoder == "ffi2v")
-        main_->FFi2v->StopTasks(true);
 }

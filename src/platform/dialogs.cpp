@@ -93,6 +93,8 @@ QString run_file_dialog(QWidget* owner, const FileDialogRequest& request,
     if (request.filterIndex >= 0 && request.filterIndex < names.size())
         dialog.selectNameFilter(names[request.filterIndex]);
     dialog.setDefaultSuffix(request.defaultExt);
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& name) {
         if (request.defaultExt.isEmpty())
             return;
@@ -131,6 +133,10 @@ void DialogService::install(DialogService* service) {
     installed = service;
 }
 
+QString window_title(const QString& caption) {
+    return caption.isEmpty() ? QStringLiteral(" ") : caption;
+}
+
 QStringList qt_name_filters(const QString& filter) {
     QStringList names;
     for (const FilterEntry& entry : filter_entries(filter)) {
@@ -153,13 +159,14 @@ QStringList qt_name_filters(const QString& filter) {
 
 void RealDialogService::message(QWidget* owner, const QString& caption, const QString& text,
                                 MessageIcon icon) {
-    QMessageBox box(box_icon(icon), caption, one_line_breaks(text), QMessageBox::Ok, owner);
+    QMessageBox box(box_icon(icon), window_title(caption), one_line_breaks(text), QMessageBox::Ok,
+                    owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool RealDialogService::confirm(QWidget* owner, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, one_line_breaks(text),
+    QMessageBox box(QMessageBox::Question, window_title(caption), one_line_breaks(text),
                     QMessageBox::Yes | QMessageBox::No, owner);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);

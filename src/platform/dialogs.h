@@ -17,6 +17,7 @@ struct FileDialogRequest {
     int filterIndex = 0;   // preselected entry (0 = the first)
     QString defaultExt;    // without its dot; appended when a typed name has no extension
     bool mustExist = true; // open dialogs only: the chosen file must exist
+    QString folder;        // where the dialog opens; empty: where the toolkit chooses
 };
 
 class DialogService {
@@ -45,6 +46,10 @@ class RealDialogService : public DialogService {
     QString openFile(QWidget* owner, const FileDialogRequest& request) override;
     QString saveFile(QWidget* owner, const FileDialogRequest& request) override;
 };
+
+// The title for a window whose caption is `caption`. A window manager on X11 is given the
+// program's name in place of an empty title, so an empty caption becomes a blank.
+QString window_title(const QString& caption);
 
 // The model's filter text as QFileDialog name filters: the plain text the user reads, then the
 // patterns that match every letter case ("Video Files (*.avi) (*.[aA][vV][iI])").

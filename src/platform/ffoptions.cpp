@@ -17,18 +17,11 @@ extern "C" {
 namespace ffoptions {
 namespace {
 
-// The `ffmpeg` program's own options (FFmpeg 5.x). Everything else on its command line is
-// an option of a codec, format, scaler or resampler, and those always take a value.
-struct OwnOption {
-    std::string_view name;
-    bool takesValue;
-    bool boolean; // may also be given as "-no" + name
-};
+// The program's options of FFmpeg 5.x.
+constexpr auto kValue = [](std::string_view n) { return ProgramOption{n, true, false}; };
+constexpr auto kFlag = [](std::string_view n) { return ProgramOption{n, false, true}; };
 
-constexpr auto kValue = [](std::string_view n) { return OwnOption{n, true, false}; };
-constexpr auto kFlag = [](std::string_view n) { return OwnOption{n, false, true}; };
-
-constexpr std::array kOwnOptions{
+constexpr std::array kProgramOptions{
     // flags
     kFlag("y"),
     kFlag("n"),
@@ -61,11 +54,11 @@ constexpr std::array kOwnOptions{
     kFlag("force_fps"),
     kFlag("fix_sub_duration"),
     kFlag("hide_banner"),
-    OwnOption{"report", false, false},
-    OwnOption{"vstats", false, false},
+    ProgramOption{"report", false, false},
+    ProgramOption{"vstats", false, false},
     // booleans that still take a value ("-autorotate 0"), or "-noautorotate"
-    OwnOption{"autorotate", true, true},
-    OwnOption{"autoscale", true, true},
+    ProgramOption{"autorotate", true, true},
+    ProgramOption{"autoscale", true, true},
     // with a value
     kValue("f"),
     kValue("c"),
@@ -192,8 +185,8 @@ constexpr std::array kOwnOptions{
     kValue("cpucount"),
 };
 
-const OwnOption* own_option(std::string_view name) {
-    for (const OwnOption& o : kOwnOptions)
+const ProgramOption* own_option(std::string_view name) {
+    for (const ProgramOption& o : kProgramOptions)
         if (o.name == name)
             return &o;
     return nullptr;
@@ -262,7 +255,7 @@ bool parse(const QStringList& args, std::vector<Option>& out, QString& error) {
         const std::string base = name.substr(0, name.find(':'));
         const bool hasNext = i + 1 < args.size();
         bool takesValue = false;
-        if (const OwnOption* own = own_option(base)) {
+        if (const ProgramOption* own = own_option(base)) {
             takesValue = own->takesValue;
         } else if (hasNext && is_library_option(name)) {
             takesValue = true;
@@ -291,6 +284,10 @@ bool parse(const QStringList& args, std::vector<Option>& out, QString& error) {
 
 bool is_program_option(const QString& base) {
     return own_option(base.toStdString()) != nullptr;
+}
+
+std::span<const ProgramOption> program_options() {
+    return kProgramOptions;
 }
 
 const Option* last(const std::vector<Option>& options, std::initializer_list<const char*> bases) {

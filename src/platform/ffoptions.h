@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace ffoptions {
@@ -33,6 +35,17 @@ bool parse(const QStringList& args, std::vector<Option>& out, QString& error);
 
 // An option of the `ffmpeg` program itself, not of a codec, format, scaler or resampler.
 bool is_program_option(const QString& base);
+
+// How the `ffmpeg` program reads one of its own options.
+struct ProgramOption {
+    std::string_view name;
+    bool takesValue;
+    bool boolean; // may also be given as "-no" + name
+};
+// The `ffmpeg` program's own options, kept by hand for the FFmpeg the program is built with
+// (the tests hold them against the installed `ffmpeg`). Everything else on its command line is
+// an option of a codec, format, scaler or resampler, and those always take a value.
+std::span<const ProgramOption> program_options();
 
 // The last option whose base is one of `bases` (FFmpeg lets the last one win).
 const Option* last(const std::vector<Option>& options, std::initializer_list<const char*> bases);

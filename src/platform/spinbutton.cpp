@@ -1,5 +1,7 @@
 #include "platform/spinbutton.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -7,6 +9,7 @@ namespace {
 
 constexpr int repeat_delay_ms = 400;
 constexpr int repeat_interval_ms = 60;
+constexpr int focus_frame = 2; // room around the halves for the focus frame
 
 QToolButton* make_half(Qt::ArrowType arrow, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -31,6 +34,34 @@ TSpinButton::TSpinButton(QWidget* parent)
     layout->addWidget(down_);
     connect(up_, &QToolButton::clicked, this, &TSpinButton::OnUpClick);
     connect(down_, &QToolButton::clicked, this, &TSpinButton::OnDownClick);
+}
+
+void TSpinButton::keyPressEvent(QKeyEvent* event) {
+    // A held key repeats at the keyboard's own rate.
+    if (event->key() == Qt::Key_Up)
+        up_->click();
+    else if (event->key() == Qt::Key_Down)
+        down_->click();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TSpinButton::focusInEvent(QFocusEvent* event) {
+    layout()->setContentsMargins(focus_frame, focus_frame, focus_frame, focus_frame);
+    QWidget::focusInEvent(event);
+}
+
+void TSpinButton::focusOutEvent(QFocusEvent* event) {
+    layout()->setContentsMargins(0, 0, 0, 0);
+    QWidget::focusOutEvent(event);
+}
+
+void TSpinButton::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), focus_frame));
+    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 #include "moc_spinbutton.cpp"

@@ -1,5 +1,6 @@
 #pragma once
-// An up/down button pair; holding a half down repeats its click.
+// An up/down button pair; holding a half down repeats its click. Given a focus policy, it takes
+// the focus and its Up and Down keys click the halves.
 
 #include <QWidget>
 
@@ -16,6 +17,12 @@ class TSpinButton : public QWidget {
   signals:
     void OnUpClick();
     void OnDownClick();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     QToolButton* up_;

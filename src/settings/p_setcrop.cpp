@@ -46,7 +46,7 @@ Tsetcrop::Tsetcrop(QWidget* parent)
       ed_vp(new QLineEdit(group_number)), Label2(new QLabel(QStringLiteral("Width"), group_number)),
       ed_w(new QLineEdit(group_number)), Label3(new QLabel(QStringLiteral("Height"), group_number)),
       ed_h(new QLineEdit(group_number)), Button1(new QPushButton(QStringLiteral("OK"), this)) {
-    setWindowTitle(QString());
+    setWindowTitle(window_title(QString()));
     setFont(program_font());
     setFixedSize(client_width, client_height);
 

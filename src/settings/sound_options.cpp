@@ -1,4 +1,5 @@
 // The sound source, volume, motion and tempo controls.
+#include "app/dialog_folder.h"
 #include "app/p_main.h"
 #include "platform/dialogs.h"
 #include "platform/spinedit.h"
@@ -42,8 +43,9 @@ void Tmain::radio_otheraudioClick() {
 }
 
 void Tmain::bt_otheraudioClick() {
-    const QString path = DialogService::instance().openFile(
-        this, {"Audio Files|" + AUDIO_EXTENSIONS, 0, QString(), false});
+    FileDialogRequest request{"Audio Files|" + AUDIO_EXTENSIONS, 0, QString(), false};
+    request.folder = dialog_start_folder({edit_otheraudio->text(), label_fromvideo->text()});
+    const QString path = DialogService::instance().openFile(this, request);
     if (path.isEmpty())
         return;
     edit_otheraudio->setText(path);

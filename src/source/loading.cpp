@@ -1,4 +1,5 @@
 // Accepting, probing and loading the source video.
+#include "app/dialog_folder.h"
 #include "app/p_main.h"
 #include "common/workfolder.h"
 #include "job/early_checks.h"
@@ -13,8 +14,9 @@
 #include <QRadioButton>
 
 void Tmain::bt_loadClick() {
-    const QString path = DialogService::instance().openFile(
-        this, {"Video Files|" + SOURCE_EXTENSIONS, 0, QString()});
+    FileDialogRequest request{"Video Files|" + SOURCE_EXTENSIONS, 0, QString()};
+    request.folder = dialog_start_folder({label_fromvideo->text()});
+    const QString path = DialogService::instance().openFile(this, request);
     if (!path.isEmpty())
         load_videofile(path);
 }
@@ -57,8 +59,7 @@ void Tmain::load_videofile(const QString& path) {
     total_frames = frame_count({Decoder->VideoStreamCount(), video.Duration, durationKnown,
                                 file.Duration, rate.num, rate.den},
                                total_frames);
-    label_fromvideo->setText(path);
-    label_fromvideo->adjustSize();
+    label_fromvideo->SetPath(path);
 
     EdCustomWidth2->SetValue(video.Width);
     EdCustomHeight2->SetValue(video.Height);
