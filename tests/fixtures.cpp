@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,6 +142,26 @@ QString temp_folder(const QString& name) {
     const QString path = root.path() + "/" + name;
     QDir().mkpath(path);
     return path;
+}
+
+bool falling(const QVector<double>& values) {
+    for (qsizetype i = 1; i < values.size(); ++i)
+        if (values[i] > values[i - 1] + 0.5)
+            return false;
+    return values.size() > 1 && values.front() > values.back() + 10;
+}
+
+bool rising_loudness(const QVector<double>& v) {
+    return v.size() >= 4 && v.front() < v.back() * 0.5 && v[1] < v[2] && v[2] < v.back();
+}
+
+bool falling_loudness(const QVector<double>& v) {
+    return v.size() >= 4 && v.back() < v.front() * 0.5 && v[1] > v[2] && v[2] > v.back();
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace fixtures

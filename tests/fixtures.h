@@ -40,6 +40,16 @@ QVector<double> frame_lumas(const QString& path);
 // RMS loudness of consecutive windows of one channel (0-based) of the file's sound.
 QVector<double> channel_loudness(const QString& path, int channel, int windows);
 
+// Frame brightness that only goes down, by more than 10 from first to last: the rising
+// brightness of a fixture's pictures, reversed.
+bool falling(const QVector<double>& values);
+// Loudness windows that rise (or fall) from less than half of the last (the first) to it.
+bool rising_loudness(const QVector<double>& v);
+bool falling_loudness(const QVector<double>& v);
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray contents(const QString& path);
+
 struct StreamFacts {
     QString videoCodec, audioCodec;
     int width = 0, height = 0, channels = 0;

@@ -97,26 +97,6 @@ QString left_behind(const QString& cache, const QString& outputFolder) {
     return found.join('\n');
 }
 
-bool falling(const QVector<double>& values) {
-    for (qsizetype i = 1; i < values.size(); ++i)
-        if (values[i] > values[i - 1] + 0.5)
-            return false;
-    return values.size() > 1 && values.front() > values.back() + 10;
-}
-
-bool rising_loudness(const QVector<double>& v) {
-    return v.size() >= 4 && v.front() < v.back() * 0.5 && v[1] < v[2] && v[2] < v.back();
-}
-
-bool falling_loudness(const QVector<double>& v) {
-    return v.size() >= 4 && v.back() < v.front() * 0.5 && v[1] > v[2] && v[2] > v.back();
-}
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const QString FINISHED = "Process is finished!";
 
 } // namespace
@@ -192,14 +172,15 @@ class CliTest : public QObject {
 
         const fixtures::StreamFacts facts = fixtures::probe(out);
         QCOMPARE(facts.frames, 50);
-        QVERIFY(falling(fixtures::frame_lumas(out)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
         if (sound == "none") {
             QVERIFY(facts.audioCodec.isEmpty());
         } else {
             QCOMPARE(facts.channels, 2);
             QVERIFY(std::abs(facts.duration - 2.0) < 0.15);
             const QVector<double> loudness = fixtures::channel_loudness(out, 0, 8);
-            QVERIFY(sound == "rising" ? rising_loudness(loudness) : falling_loudness(loudness));
+            QVERIFY(sound == "rising" ? fixtures::rising_loudness(loudness)
+                                      : fixtures::falling_loudness(loudness));
         }
         const QString left = left_behind(p.cache.path(), p.out.path());
         QVERIFY2(left.isEmpty(), qPrintable(left));
@@ -246,7 +227,7 @@ class CliTest : public QObject {
         QCOMPARE(lumas.size(), 20);
         QVERIFY(std::abs(lumas.front() - all[29]) < 2);
         QVERIFY(std::abs(lumas.back() - all[10]) < 2);
-        QVERIFY(falling(lumas));
+        QVERIFY(fixtures::falling(lumas));
     }
 
     void frameSizeAndSpeeds_data() {
@@ -296,7 +277,7 @@ class CliTest : public QObject {
                      qPrintable(QString::number(facts.audioDuration)));
         else
             QVERIFY(facts.audioCodec.isEmpty());
-        QVERIFY(falling(fixtures::frame_lumas(out)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
     }
 
     // 320 x 240 into 200 x 100: fitted to the height, with black bars left and right.
@@ -351,11 +332,11 @@ class CliTest : public QObject {
         QVERIFY(ran.normalExit);
         if (overwrite) {
             QCOMPARE(ran.code, 0);
-            QVERIFY(falling(fixtures::frame_lumas(out)));
+            QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
         } else {
             QCOMPARE(ran.code, 1);
             QCOMPARE(ran.err, out + " already exists. Give --overwrite to replace it.\n");
-            QCOMPARE(contents(out), contents(stereo));
+            QCOMPARE(fixtures::contents(out), fixtures::contents(stereo));
             QCOMPARE(QDir(p.cache.path() + "/tolvane/logs").entryList(QDir::Files), {});
         }
         const QString left = left_behind(p.cache.path(), p.out.path());
@@ -370,7 +351,7 @@ class CliTest : public QObject {
             run_tolvane({"--reverse", source, "-o", p.out.path(), "--overwrite"}, p.cache.path());
         QCOMPARE(ran.code, 1);
         QCOMPARE(ran.err, QString("The reversed file name is as same as source file\n"));
-        QCOMPARE(contents(source), contents(stereo));
+        QCOMPARE(fixtures::contents(source), fixtures::contents(stereo));
     }
 
     void aVideoThatCannotBeReversedSaysWhy_data() {
@@ -498,8 +479,8 @@ class CliTest : public QObject {
         QCOMPARE(ran.code, 1);
         QCOMPARE(QDir(p.out.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"source clip.mp4", "vcd.avi"}));
-        QVERIFY(falling(fixtures::frame_lumas(p.output("source clip.mp4"))));
-        QVERIFY(falling(fixtures::frame_lumas(p.output("vcd.avi"))));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(p.output("source clip.mp4"))));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(p.output("vcd.avi"))));
         QVERIFY2(ran.err.contains("[2/3] " + garbage + "\nFile load error: "), qPrintable(ran.err));
         QCOMPARE(ran.err.count(FINISHED), 2);
         QVERIFY2(

@@ -187,11 +187,6 @@ bool ended_by_kill(const Process& p) {
     return !still_there(p);
 }
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList temporary_files(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     names.removeIf([](const QString& name) { return !is_writing_name(name); });
@@ -251,7 +246,7 @@ class CrashRecoveryTest : public QObject {
         const QString output = outputs + "/kept ü.mp4";
         fixtures::run_ffmpeg(
             {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-c:v", "libx264", output});
-        const QByteArray before = contents(output);
+        const QByteArray before = fixtures::contents(output);
 
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -276,7 +271,7 @@ class CrashRecoveryTest : public QObject {
         QVERIFY(folder_is_empty(work_folder()));
         QCOMPARE(temporary_files(outputs), QStringList());
         QVERIFY(!QFile::exists(record()));
-        QCOMPARE(contents(output), before);
+        QCOMPARE(fixtures::contents(output), before);
     }
 
     // Another copy's job, running, keeps its files; once it ends the next start removes them.

@@ -27,11 +27,6 @@
 
 namespace {
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void write_file(const QString& path, const QByteArray& data) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -344,9 +339,9 @@ class EarlyChecksTest : public QObject {
         if (!f.skip.isEmpty())
             QSKIP(qPrintable(f.skip));
 
-        const QByteArray sourceBefore = contents(source);
+        const QByteArray sourceBefore = fixtures::contents(source);
         const bool outputExisted = !f.output.isEmpty() && QFileInfo(f.output).isFile();
-        const QByteArray outputBefore = outputExisted ? contents(f.output) : QByteArray();
+        const QByteArray outputBefore = outputExisted ? fixtures::contents(f.output) : QByteArray();
         const QString outputFolder = QFileInfo(f.output).absolutePath();
         const QStringList besideBefore = f.output.isEmpty() ? QStringList() : listing(outputFolder);
         if (!f.output.isEmpty())
@@ -371,9 +366,9 @@ class EarlyChecksTest : public QObject {
         QCOMPARE(w.main->FFencoder->TaskCount(), 0);
         QVERIFY(!w.main->FFencoder->Running());
         QVERIFY2(folder_is_empty(work_folder()), qPrintable(listing(work_folder()).join(", ")));
-        QCOMPARE(contents(source), sourceBefore);
+        QCOMPARE(fixtures::contents(source), sourceBefore);
         if (outputExisted)
-            QCOMPARE(contents(f.output), outputBefore);
+            QCOMPARE(fixtures::contents(f.output), outputBefore);
         if (!f.output.isEmpty())
             QCOMPARE(listing(outputFolder), besideBefore);
     }

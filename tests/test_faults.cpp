@@ -34,11 +34,6 @@
 
 namespace {
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
@@ -86,7 +81,7 @@ QList<pid_t> ffmpeg_children() {
     QDirIterator processes("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
     while (processes.hasNext()) {
         const QString dir = processes.next();
-        const QByteArray stat = contents(dir + "/stat");
+        const QByteArray stat = fixtures::contents(dir + "/stat");
         const qsizetype close = stat.lastIndexOf(')');
         const qsizetype open = stat.indexOf('(');
         if (open < 0 || close < 0)
@@ -115,7 +110,7 @@ QString undecodable_wav(const QString& path) {
 }
 
 QString cut_short(const QString& from, const QString& to) {
-    const QByteArray whole = contents(from);
+    const QByteArray whole = fixtures::contents(from);
     QFile f(to);
     f.open(QIODevice::WriteOnly);
     f.write(whole.left(whole.size() / 2));
@@ -246,7 +241,7 @@ class FaultsTest : public QObject {
             }
         }
         QFile::copy(stereo, out);
-        const QByteArray before = contents(out);
+        const QByteArray before = fixtures::contents(out);
         const QString outFolder = QFileInfo(out).absolutePath();
 
         Windows w;
@@ -327,7 +322,7 @@ class FaultsTest : public QObject {
                  {QString("Runs: "), words.section(u'\n', 0, 0), QString("The job failed.")})
                 QVERIFY2(written.contains(part), qPrintable(written));
         }
-        QVERIFY(contents(out) == before);
+        QVERIFY(fixtures::contents(out) == before);
         QCOMPARE(entries(outFolder), QStringList{"kept.mp4"});
         QVERIFY(folder_is_empty(run.workFolder));
     }
@@ -339,7 +334,7 @@ class FaultsTest : public QObject {
         QCOMPARE(QFile::encodeName(name).size(), 250);
         const QString out = rowFolder + "/" + name;
         QVERIFY(QFile::copy(longer, out));
-        const QByteArray before = contents(out);
+        const QByteArray before = fixtures::contents(out);
 
         Windows w;
         w.main->load_videofile(stereo);
@@ -348,7 +343,7 @@ class FaultsTest : public QObject {
         w.main->BitBtn1Click();
         QTRY_VERIFY_WITH_TIMEOUT(w.dialogs.texts().contains("Process is finished!"), 60000);
         QCOMPARE(w.dialogs.texts(), QStringList{"Process is finished!"});
-        QVERIFY(contents(out) != before);
+        QVERIFY(fixtures::contents(out) != before);
         QCOMPARE(fixtures::probe(out).frames, 50);
         QCOMPARE(entries(rowFolder), QStringList{name});
     }
@@ -475,16 +470,16 @@ class FaultsTest : public QObject {
         const QString chosen = f + "/chosen.mkv";
         if (existed)
             QFile::copy(longer, chosen);
-        const QByteArray before = contents(chosen);
+        const QByteArray before = fixtures::contents(chosen);
         const QString writing = new_writing_path(chosen);
         fixtures::make_clip(writing, {.seconds = 2,
                                       .channels = sound ? 2 : 0,
                                       .codecArgs = {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}});
-        const QByteArray made = contents(writing);
+        const QByteArray made = fixtures::contents(writing);
 
         const QString message = put_in_place(writing, chosen, {true, 2000000});
         QCOMPARE(message, why.isEmpty() ? QString() : not_saved_message(chosen, why, existed));
-        QCOMPARE(contents(chosen), why.isEmpty() ? made : before);
+        QCOMPARE(fixtures::contents(chosen), why.isEmpty() ? made : before);
         QCOMPARE(entries(f), existed || why.isEmpty() ? QStringList{"chosen.mkv"} : QStringList{});
     }
 
@@ -496,14 +491,14 @@ class FaultsTest : public QObject {
             QSKIP("Mounting a small tmpfs needs root; run as root for a rename across disks.");
         const QString chosen = fixtures::temp_folder("rename") + "/chosen.mkv";
         QFile::copy(longer, chosen);
-        const QByteArray before = contents(chosen);
+        const QByteArray before = fixtures::contents(chosen);
         const QString writing = disk.path() + "/.tolvane-abcdefgh.mkv";
         fixtures::make_clip(writing,
                             {.seconds = 2, .codecArgs = {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}});
         QCOMPARE(put_in_place(writing, chosen, {true, 2000000}),
                  not_saved_message(chosen, "Invalid cross-device link", true));
         QVERIFY(!QFile::exists(writing));
-        QVERIFY(contents(chosen) == before);
+        QVERIFY(fixtures::contents(chosen) == before);
     }
 
     void theSoundReversalSaysWhenItsDiskIsFull() {

@@ -18,21 +18,6 @@
 
 namespace {
 
-bool falling(const QVector<double>& values) {
-    for (qsizetype i = 1; i < values.size(); ++i)
-        if (values[i] > values[i - 1] + 0.5)
-            return false;
-    return values.size() > 1 && values.front() > values.back() + 10;
-}
-
-bool rising_loudness(const QVector<double>& v) {
-    return v.size() >= 4 && v.front() < v.back() * 0.5 && v[1] < v[2] && v[2] < v.back();
-}
-
-bool falling_loudness(const QVector<double>& v) {
-    return v.size() >= 4 && v.back() < v.front() * 0.5 && v[1] > v[2] && v[2] > v.back();
-}
-
 QStringList texts(const ScriptedDialogService& d) {
     return d.texts();
 }
@@ -78,9 +63,9 @@ class JobTest : public QObject {
         QCOMPARE(facts.channels, 2);
         QCOMPARE(facts.frames, 50);
         QVERIFY(std::abs(facts.duration - 2.0) < 0.1);
-        QVERIFY(falling(fixtures::frame_lumas(out)));
-        QVERIFY(falling_loudness(fixtures::channel_loudness(out, 0, 8)));
-        QVERIFY(falling_loudness(fixtures::channel_loudness(out, 1, 8)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
+        QVERIFY(fixtures::falling_loudness(fixtures::channel_loudness(out, 0, 8)));
+        QVERIFY(fixtures::falling_loudness(fixtures::channel_loudness(out, 1, 8)));
         QVERIFY(folder_is_empty(work_folder()));
         QVERIFY(!w.batchaudioc->isVisible());
     }
@@ -90,8 +75,8 @@ class JobTest : public QObject {
         w.main->load_videofile(stereo);
         const QString out = folder + "/original sound.mkv";
         reverse(w, out);
-        QVERIFY(falling(fixtures::frame_lumas(out)));
-        QVERIFY(rising_loudness(fixtures::channel_loudness(out, 0, 8)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
+        QVERIFY(fixtures::rising_loudness(fixtures::channel_loudness(out, 0, 8)));
     }
 
     void monoSoundBecomesTwoChannels() {
@@ -103,7 +88,7 @@ class JobTest : public QObject {
         const QString out = folder + "/mono reversed.avi";
         reverse(w, out);
         QCOMPARE(fixtures::probe(out).channels, 2);
-        QVERIFY(falling_loudness(fixtures::channel_loudness(out, 1, 8)));
+        QVERIFY(fixtures::falling_loudness(fixtures::channel_loudness(out, 1, 8)));
     }
 
     void muteGivesNoSoundStream() {
@@ -129,7 +114,7 @@ class JobTest : public QObject {
         QCOMPARE(facts.channels, 2);
         // Cut to the pictures' two seconds by -shortest: the first two thirds of a rise.
         QVERIFY(std::abs(facts.duration - 2.0) < 0.15);
-        QVERIFY(rising_loudness(fixtures::channel_loudness(out, 0, 8)));
+        QVERIFY(fixtures::rising_loudness(fixtures::channel_loudness(out, 0, 8)));
     }
 
     void aThirtyFramesSourceKeepsItsRate() {
@@ -157,7 +142,7 @@ class JobTest : public QObject {
         QCOMPARE(lumas.size(), 20);
         QVERIFY(std::abs(lumas.front() - all[29]) < 2);
         QVERIFY(std::abs(lumas.back() - all[10]) < 2);
-        QVERIFY(falling(lumas));
+        QVERIFY(fixtures::falling(lumas));
     }
 
     void everyOutputExtensionGivesAReadableFile_data() {
@@ -231,7 +216,7 @@ class JobTest : public QObject {
         if (!audioCodec.isEmpty())
             QCOMPARE(facts.audioCodec, audioCodec);
         QVERIFY(facts.frames >= 48);
-        QVERIFY(falling(fixtures::frame_lumas(out)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
     }
 
     void cancellingLeavesNothingBehind_data() {

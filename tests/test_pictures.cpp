@@ -117,17 +117,6 @@ Fields fields_of(const QString& path) {
     return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
-bool falling(const QVector<double>& values) {
-    for (qsizetype i = 1; i < values.size(); ++i)
-        if (values[i] > values[i - 1] + 0.5)
-            return false;
-    return values.size() > 1 && values.front() > values.back() + 10;
-}
-
-bool falling_loudness(const QVector<double>& v) {
-    return v.size() >= 4 && v.back() < v.front() * 0.5 && v[1] > v[2] && v[2] > v.back();
-}
-
 // The sound of every source: one second rising from silence, as a lavfi input.
 const QStringList kRisingSound{"-f", "lavfi", "-i",
                                "aevalsrc='t*sin(2*PI*440*t)|t*sin(2*PI*440*t)':s=48000:d=1"};
@@ -372,7 +361,7 @@ class PicturesTest : public QObject {
                                 .arg(after.bff)
                                 .arg(after.progressive)));
         QCOMPARE(fixtures::probe(file).frames, kFrames);
-        QVERIFY(falling(fixtures::frame_lumas(file)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(file)));
     }
 
     // The output carries the source's colour description, and decoded as tagged its colours
@@ -443,7 +432,7 @@ class PicturesTest : public QObject {
         const QString profile = stream["profile"].toString();
         QVERIFY2(!profile.contains("4:2:2") && !profile.contains("4:4:4"), qPrintable(profile));
         QCOMPARE(decode_errors(file), QString());
-        QVERIFY(falling(fixtures::frame_lumas(file)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(file)));
         // The colourful corner, the same in every frame.
         const QColor was = colour_at(source, kCornerArea), got = colour_at(file, kCornerArea);
         QVERIFY2(close_colours(got, was, 8),
@@ -470,7 +459,7 @@ class PicturesTest : public QObject {
         QCOMPARE(QSize(facts.width, facts.height), size);
         QCOMPARE(decode_errors(file), QString());
         QCOMPARE(facts.frames, fixtures::probe(source).frames);
-        QVERIFY(falling(fixtures::frame_lumas(file)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(file)));
     }
 
     // Every output extension from a turned, an interlaced and a BT.709 source: a file FFmpeg
@@ -505,9 +494,9 @@ class PicturesTest : public QObject {
         if (extension != "swf")
             QVERIFY2(std::abs(facts.duration - 1.0) < 0.15,
                      qPrintable(QString::number(facts.duration)));
-        QVERIFY(falling(fixtures::frame_lumas(file)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(file)));
         if (!facts.audioCodec.isEmpty())
-            QVERIFY(falling_loudness(fixtures::channel_loudness(file, 0, 4)));
+            QVERIFY(fixtures::falling_loudness(fixtures::channel_loudness(file, 0, 4)));
 
         if (kind == "turned") {
             const QJsonObject stream = video_stream(file);
