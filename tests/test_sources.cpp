@@ -23,7 +23,7 @@ namespace {
 constexpr double kBeepEvery = 0.25; // seconds; each beep is centred between two ticks
 constexpr int kSampleRate = 48000;
 
-struct SourceSpec {
+struct SourceRecipe {
     QString name;       // file name; its extension picks the container
     QStringList codecs; // FFmpeg arguments for the codecs (and the format)
     int fps = 25;       // the picture clock; picture n is numbered n
@@ -36,7 +36,7 @@ struct SourceSpec {
 // A source whose picture n shows the digits of n (left half: n mod 10, right half: n / 10,
 // each as a grey level) and whose sound beeps at 0.125 s + k * 0.25 s of the picture clock
 // within [soundFrom, soundTo).
-QString make_source(const QString& folder, const SourceSpec& s) {
+QString make_source(const QString& folder, const SourceRecipe& s) {
     const QString path = folder + "/" + s.name;
     QString video = QString("color=c=black:s=160x120:r=%1:d=%2,format=yuv420p,"
                             "geq=lum='16+20*if(lt(X\\,W/2)\\,mod(N\\,10)\\,floor(N/10))':"
@@ -233,7 +233,7 @@ class SourcesTest : public QObject {
     // Every beep of the segment's sound, and no other, where it belongs: with the reversed
     // sound at the output time of the picture it was recorded with, with the original sound
     // as far from the output's start as it was from the segment's start. Within one frame.
-    static void verify_sound(const QString& out, const SourceSpec& s, double segmentStart,
+    static void verify_sound(const QString& out, const SourceRecipe& s, double segmentStart,
                              double segmentEnd, bool reversed, double rate) {
         const Beeps heard = beeps(out);
         const double soundTo = s.soundTo < 0 ? s.seconds : s.soundTo;
@@ -311,8 +311,8 @@ class SourcesTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QStringList, codecs);
         QFETCH(bool, sound);
-        const SourceSpec spec{.name = name, .codecs = codecs, .soundTo = sound ? -1.0 : 0.0};
-        const QString source = make_source(folder, spec);
+        const SourceRecipe recipe{.name = name, .codecs = codecs, .soundTo = sound ? -1.0 : 0.0};
+        const QString source = make_source(folder, recipe);
         // FFmpeg's MPEG-4 AVI shows its first picture twice as long: 101 frames.
         const Timeline pictures = timeline(source, 25);
         const int frames = int(std::lround(pictures.end(25) * 25));
@@ -330,7 +330,7 @@ class SourcesTest : public QObject {
             }
             verify_pictures(picture_numbers(out), pictures, begin, end - begin, 25, true);
             if (sound && !QTest::currentTestFailed())
-                verify_sound(out, spec, begin / 25.0, end / 25.0, true, 25);
+                verify_sound(out, recipe, begin / 25.0, end / 25.0, true, 25);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -366,12 +366,12 @@ class SourcesTest : public QObject {
         QFETCH(int, frames);
         QFETCH(int, rate);
         QFETCH(QList<int>, middle);
-        const SourceSpec spec{.name = name,
-                              .codecs = {"-c:v", "libx264", "-c:a", "aac"},
-                              .fps = fps,
-                              .seconds = seconds,
-                              .keep = keep};
-        const QString source = make_source(folder, spec);
+        const SourceRecipe recipe{.name = name,
+                                  .codecs = {"-c:v", "libx264", "-c:a", "aac"},
+                                  .fps = fps,
+                                  .seconds = seconds,
+                                  .keep = keep};
+        const QString source = make_source(folder, recipe);
         const Timeline pictures = timeline(source, fps);
         for (const auto& [begin, end] : {std::pair{0, frames}, std::pair{middle[0], middle[1]}}) {
             Windows w;
@@ -390,7 +390,7 @@ class SourcesTest : public QObject {
                     QVERIFY2(shown.contains(number), qPrintable(QString("%1 is lost").arg(number)));
             QVERIFY(std::abs(fixtures::probe(out).duration - double(end - begin) / rate) <=
                     1.0 / rate);
-            verify_sound(out, spec, double(begin) / rate, double(end) / rate, reversed, rate);
+            verify_sound(out, recipe, double(begin) / rate, double(end) / rate, reversed, rate);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -417,9 +417,9 @@ class SourcesTest : public QObject {
         QFETCH(QStringList, codecs);
         QFETCH(double, soundFrom);
         QFETCH(double, soundTo);
-        const SourceSpec spec{
+        const SourceRecipe recipe{
             .name = name, .codecs = codecs, .soundFrom = soundFrom, .soundTo = soundTo};
-        const QString source = make_source(folder, spec);
+        const QString source = make_source(folder, recipe);
         const Timeline pictures = timeline(source, 25);
         for (const bool reversed : {false, true}) {
             Windows w;
@@ -431,7 +431,7 @@ class SourcesTest : public QObject {
             QCOMPARE(w.main->video_duration, 4000000);
             verify_pictures(picture_numbers(out), pictures, 0, 100, 25, true);
             if (!QTest::currentTestFailed())
-                verify_sound(out, spec, 0, 4, reversed, 25);
+                verify_sound(out, recipe, 0, 4, reversed, 25);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -441,7 +441,7 @@ class SourcesTest : public QObject {
         QVERIFY2(!out.isEmpty(), qPrintable(w.dialogs.texts().join("; ")));
         verify_pictures(picture_numbers(out), pictures, 81, 19, 25, true);
         if (!QTest::currentTestFailed())
-            verify_sound(out, spec, 81 / 25.0, 4, true, 25);
+            verify_sound(out, recipe, 81 / 25.0, 4, true, 25);
     }
 };
 
