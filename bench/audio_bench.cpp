@@ -2,7 +2,7 @@
 
 #include "stats.h"
 
-#include "platform/audiofile.h"
+#include "platform/audio/audiofile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -8,8 +8,8 @@
 
 #include "common/helpers_rules.h"
 #include "job/reverse_rules.h"
-#include "platform/ffoptions.h"
-#include "platform/rxslider.h"
+#include "platform/ffmpeg/ffoptions.h"
+#include "platform/widgets/rxslider.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "common/helpers_rules.h"
 #include "common/workfolder.h"
 #include "job/reverse_rules.h"
-#include "platform/rxslider.h"
+#include "platform/widgets/rxslider.h"
 
 #include <QCoreApplication>
 #include <QDir>

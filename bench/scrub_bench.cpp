@@ -4,7 +4,7 @@
 #include "stats.h"
 
 #include "job/reverse_rules.h"
-#include "platform/rxslider.h"
+#include "platform/widgets/rxslider.h"
 #include "source/cutrange_rules.h"
 #include "source/frame_rate.h"
 #include "source/preview_search.h"

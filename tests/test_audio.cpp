@@ -1,7 +1,7 @@
 // Reversal of the extracted sound on libsndfile.
 
 #include "fixtures.h"
-#include "platform/audiofile.h"
+#include "platform/audio/audiofile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
-#include "app/cli_rules.h"
-#include "platform/spinedit.h"
+#include "cli/cli_rules.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -9,8 +9,8 @@
 #include "common/workfolder.h"
 #include "job/joblock.h"
 #include "job/output_file.h"
-#include "platform/ffencoder.h"
-#include "platform/fflibrary.h"
+#include "platform/ffmpeg/ffencoder.h"
+#include "platform/ffmpeg/fflibrary.h"
 
 #include <QDir>
 #include <QFile>

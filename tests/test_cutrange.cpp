@@ -3,8 +3,8 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
-#include "platform/rxslider.h"
-#include "platform/spinbutton.h"
+#include "platform/widgets/rxslider.h"
+#include "platform/widgets/spinbutton.h"
 
 #include <QLabel>
 #include <QTest>

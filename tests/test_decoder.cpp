@@ -2,7 +2,7 @@
 
 #include "common/helpers_rules.h"
 #include "fixtures.h"
-#include "platform/ffdecoder.h"
+#include "platform/ffmpeg/ffdecoder.h"
 #include "quadrant_clips.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "window_fixture.h"
 
 #include "common/workfolder.h"
-#include "platform/imageenview.h"
-#include "platform/rxslider.h"
+#include "platform/widgets/imageenview.h"
+#include "platform/widgets/rxslider.h"
 
 #include <QDir>
 #include <QDirIterator>

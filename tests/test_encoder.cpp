@@ -2,11 +2,11 @@
 // and stand-in `ffmpeg` scripts for the paths a real run cannot be made to take.
 
 #include "fixtures.h"
-#include "platform/ffencoder.h"
-#include "platform/fflibrary.h"
-#include "platform/ffoptions.h"
-#include "platform/ffoutput.h"
-#include "platform/fftaskprocess.h"
+#include "platform/ffmpeg/ffencoder.h"
+#include "platform/ffmpeg/fflibrary.h"
+#include "platform/ffmpeg/ffoptions.h"
+#include "platform/ffmpeg/ffoutput.h"
+#include "platform/ffmpeg/fftaskprocess.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,8 +8,8 @@
 #include "job/failure_rules.h"
 #include "job/output_file.h"
 #include "job/stage_failure.h"
-#include "platform/audiofile.h"
-#include "platform/ffverify.h"
+#include "platform/audio/audiofile.h"
+#include "platform/ffmpeg/ffverify.h"
 
 #include <QDir>
 #include <QDirIterator>

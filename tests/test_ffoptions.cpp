@@ -4,7 +4,7 @@
 // option text is split the wrong way.
 #include "fixtures.h"
 
-#include "platform/ffoptions.h"
+#include "platform/ffmpeg/ffoptions.h"
 
 #include <QProcess>
 #include <QSet>

@@ -7,9 +7,9 @@
 
 #include "common/helpers.h"
 #include "common/helpers_rules.h"
-#include "platform/imageenview.h"
-#include "platform/rxslider.h"
-#include "platform/spinedit.h"
+#include "platform/widgets/imageenview.h"
+#include "platform/widgets/rxslider.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QLabel>
 #include <QPushButton>

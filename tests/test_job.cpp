@@ -4,7 +4,7 @@
 
 #include "common/workfolder.h"
 #include "job/joblock.h"
-#include "platform/rxslider.h"
+#include "platform/widgets/rxslider.h"
 
 #include <QFile>
 #include <QLabel>

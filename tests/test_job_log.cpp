@@ -5,7 +5,7 @@
 
 #include "common/helpers.h"
 #include "job/job_log.h"
-#include "platform/ffencoder.h"
+#include "platform/ffmpeg/ffencoder.h"
 
 #include <QDir>
 #include <QFile>

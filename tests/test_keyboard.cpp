@@ -3,9 +3,9 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
-#include "platform/rxslider.h"
-#include "platform/spinbutton.h"
-#include "platform/spinedit.h"
+#include "platform/widgets/rxslider.h"
+#include "platform/widgets/spinbutton.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

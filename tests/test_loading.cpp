@@ -2,8 +2,8 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
-#include "platform/rxslider.h"
-#include "platform/spinedit.h"
+#include "platform/widgets/rxslider.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QFile>
 #include <QLabel>

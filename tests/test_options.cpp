@@ -3,9 +3,9 @@
 #include "window_fixture.h"
 
 #include "common/helpers.h"
-#include "platform/imageenview.h"
-#include "platform/rxslider.h"
-#include "platform/spinedit.h"
+#include "platform/widgets/imageenview.h"
+#include "platform/widgets/rxslider.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QCheckBox>
 #include <QFile>

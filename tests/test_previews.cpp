@@ -5,7 +5,7 @@
 #include "window_fixture.h"
 
 #include "common/helpers.h"
-#include "platform/rxslider.h"
+#include "platform/widgets/rxslider.h"
 
 #include <QLabel>
 #include <QMouseEvent>

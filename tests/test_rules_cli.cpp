@@ -1,6 +1,6 @@
 // Rules of reversing from the command line: option values, their places on the window's
 // scales, the outputs of several inputs, the progress line and the exit code.
-#include "app/cli_rules.h"
+#include "cli/cli_rules.h"
 
 #include <QTest>
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "fixtures.h"
-#include "platform/dialogs.h"
-#include "platform/imageenview.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/imageenview.h"
 #include "settings/p_setcrop.h"
 #include "window_fixture.h"
 

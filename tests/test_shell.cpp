@@ -7,9 +7,9 @@
 #include "app/shell.h"
 #include "app/start_folder_rules.h"
 #include "common/helpers.h"
-#include "platform/fflibrary.h"
-#include "platform/rxslider.h"
-#include "platform/spinedit.h"
+#include "platform/ffmpeg/fflibrary.h"
+#include "platform/widgets/rxslider.h"
+#include "platform/widgets/spinedit.h"
 #include "source/loading_rules.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
-#include "platform/rxslider.h"
+#include "platform/widgets/rxslider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -17,10 +17,10 @@
 #include <functional>
 
 #include "fixtures.h"
-#include "platform/dialogs.h"
-#include "platform/rxslider.h"
-#include "platform/spinbutton.h"
-#include "platform/spinedit.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/rxslider.h"
+#include "platform/widgets/spinbutton.h"
+#include "platform/widgets/spinedit.h"
 #include "window_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "app/p_about.h"
 #include "app/p_main.h"
 #include "job/p_batchaudioc.h"
-#include "platform/dialogs.h"
+#include "platform/widgets/dialogs.h"
 #include "settings/p_setcrop.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "app/program_icon.h"
 #include "app/shell.h"
 #include "job/joblock.h"
-#include "platform/rxslider.h"
-#include "platform/spinbutton.h"
-#include "platform/spinedit.h"
+#include "platform/widgets/rxslider.h"
+#include "platform/widgets/spinbutton.h"
+#include "platform/widgets/spinedit.h"
 #include "source/cutrange_rules.h"
 
 #include <QAction>

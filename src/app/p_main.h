@@ -15,9 +15,9 @@
 #include "app/path_label.h"
 #include "job/job_log.h"
 #include "job/reverse_rules.h"
-#include "platform/dialogs.h"
-#include "platform/ffdecoder.h"
-#include "platform/ffencoder.h"
+#include "platform/ffmpeg/ffdecoder.h"
+#include "platform/ffmpeg/ffencoder.h"
+#include "platform/widgets/dialogs.h"
 #include "settings/output_rules.h"
 
 class QAction;

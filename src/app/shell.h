@@ -1,7 +1,7 @@
 #pragma once
 // What every window of the program shares: its title and its font.
 
-#include "platform/fonts.h"
+#include "platform/widgets/fonts.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 #include "app/p_main.h"
 #include "app/shell.h"
 #include "common/helpers.h"
-#include "platform/dialogs.h"
-#include "platform/fflibrary.h"
+#include "platform/ffmpeg/fflibrary.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 #include "common/workfolder.h"
 #include "job/p_batchaudioc.h"
 #include "job/stage_failure.h"
-#include "platform/audiofile.h"
+#include "platform/audio/audiofile.h"
 
 QString Tbatchaudioc::reverse_sound() {
     const QString tmp = work_folder() + "/";

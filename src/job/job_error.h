@@ -2,7 +2,7 @@
 // Ends the declaring of a job stage after its own message has been shown; the stage's guard
 // then reports "Process Error! Please try again!".
 
-#include "platform/dialogs.h"
+#include "platform/widgets/dialogs.h"
 
 #include <stdexcept>
 

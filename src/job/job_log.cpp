@@ -1,6 +1,6 @@
 #include "job/job_log.h"
 
-#include "platform/ffencoder.h"
+#include "platform/ffmpeg/ffencoder.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,7 +2,7 @@
 // The assembly's output: written under a hidden name beside the chosen file, checked, and
 // only then renamed over the chosen file.
 
-#include "platform/ffverify.h"
+#include "platform/ffmpeg/ffverify.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "app/p_main.h"
 #include "app/shell.h"
 #include "job/progress_rules.h"
-#include "platform/audiofile.h"
-#include "platform/fflibrary.h"
+#include "platform/audio/audiofile.h"
+#include "platform/ffmpeg/fflibrary.h"
 
 #include <QLabel>
 #include <QProgressBar>

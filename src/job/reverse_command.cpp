@@ -7,8 +7,8 @@
 #include "job/early_check_rules.h"
 #include "job/early_checks.h"
 #include "job/job_error.h"
-#include "platform/imageenview.h"
-#include "platform/rxslider.h"
+#include "platform/widgets/imageenview.h"
+#include "platform/widgets/rxslider.h"
 #include "settings/p_setcrop.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // What the output rules read from the window: facts about the source and the settings.
 #include "app/p_main.h"
-#include "platform/ffoutput.h"
-#include "platform/imageenview.h"
-#include "platform/spinedit.h"
+#include "platform/ffmpeg/ffoutput.h"
+#include "platform/widgets/imageenview.h"
+#include "platform/widgets/spinedit.h"
 #include "settings/p_setcrop.h"
 #include "source/frame_rate.h"
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/dialogs.h"
-#include "platform/fonts.h"
-#include "platform/imageenview.h"
-#include "platform/spinedit.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/fonts.h"
+#include "platform/widgets/imageenview.h"
+#include "platform/widgets/spinedit.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The sound source, volume, motion and tempo controls.
 #include "app/dialog_folder.h"
 #include "app/p_main.h"
-#include "platform/dialogs.h"
-#include "platform/spinedit.h"
+#include "platform/widgets/dialogs.h"
+#include "platform/widgets/spinedit.h"
 
 #include <QCheckBox>
 #include <QLabel>

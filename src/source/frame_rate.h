@@ -1,7 +1,7 @@
 #pragma once
 // The one frame rate of a job on the loaded source (see job_frame_rate).
 
-#include "platform/ffdecoder.h"
+#include "platform/ffmpeg/ffdecoder.h"
 #include "source/loading_rules.h"
 
 inline FrameRate job_frame_rate(const TVideoStreamInfo& video) {

@@ -3,7 +3,7 @@
 #include "app/p_main.h"
 #include "common/helpers.h"
 #include "common/helpers_rules.h"
-#include "platform/ffdecoder.h"
+#include "platform/ffmpeg/ffdecoder.h"
 
 #include <QPainter>
 #include <climits>

@@ -1,0 +1,57 @@
+#include "cli/cli_dialogs.h"
+
+#include "cli/cli_progress.h"
+#include "cli/cli_rules.h"
+
+namespace {
+
+const QString FINISHED = QStringLiteral("Process is finished!");
+
+} // namespace
+
+CommandLineDialogs::CommandLineDialogs(const ReverseRequest& request, ProgressPrinter& printer)
+    : request_(request), printer_(printer) {}
+
+void CommandLineDialogs::beginJob(const QString& input) {
+    input_ = input;
+    output_.clear();
+    messages_.clear();
+}
+
+bool CommandLineDialogs::finished() const {
+    return messages_.contains(FINISHED);
+}
+
+void CommandLineDialogs::message(QWidget*, const QString&, const QString& text, MessageIcon) {
+    messages_ << text;
+    printer_.say(text);
+    if (text == FINISHED && !output_.isEmpty())
+        written_.insert(output_, input_);
+}
+
+bool CommandLineDialogs::confirm(QWidget*, const QString&, const QString&) {
+    if (request_.overwrite)
+        return true;
+    printer_.say(output_ + " already exists. Give --overwrite to replace it.");
+    return false;
+}
+
+QString CommandLineDialogs::openFile(QWidget*, const FileDialogRequest&) {
+    return request_.soundFile;
+}
+
+QString CommandLineDialogs::saveFile(QWidget*, const FileDialogRequest& request) {
+    const QString output = request_.outputIsFolder
+                               ? output_in_folder(request_.output, input_, request.defaultExt)
+                               : with_default_extension(request_.output, request.defaultExt);
+    // Two inputs of the same name would otherwise write the same output, the second over the
+    // first.
+    if (const auto earlier = written_.constFind(output); earlier != written_.cend()) {
+        printer_.say(QString("%1 is the reversed %2 of this run already; %3 is not reversed "
+                             "over it.")
+                         .arg(output, earlier.value(), input_));
+        return {};
+    }
+    output_ = output;
+    return output;
+}

@@ -1,0 +1,122 @@
+#include "platform/ffmpeg/ffverify.h"
+
+#include "platform/ffmpeg/fferror.h"
+
+#include <QFile>
+#include <algorithm>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
+namespace ffverify {
+namespace {
+
+void add_packet(StreamFacts& facts, const AVPacket& packet, AVRational timeBase) {
+    const int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (at == AV_NOPTS_VALUE) {
+        ++facts.packets;
+        return;
+    }
+    const int64_t start = av_rescale_q(at, timeBase, AV_TIME_BASE_Q);
+    const int64_t length =
+        av_rescale_q(std::max<int64_t>(0, packet.duration), timeBase, AV_TIME_BASE_Q);
+    if (facts.packets == 0 || start < facts.start)
+        facts.start = start;
+    if (facts.packets == 0 || start + length > facts.end)
+        facts.end = start + length;
+    facts.longestPacket = std::max(facts.longestPacket, length);
+    ++facts.packets;
+}
+
+int64_t duration_tolerance(int64_t expected, int64_t frameInterval, int64_t soundPacket) {
+    return 2 * frameInterval + soundPacket + expected / 50;
+}
+
+QString seconds(int64_t us) {
+    return QString::number(double(us) / 1e6, 'f', 2) + " s";
+}
+
+} // namespace
+
+bool takes_sound(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const AVOutputFormat* format = av_guess_format(nullptr, name.constData(), nullptr);
+    return format && av_guess_codec(format, nullptr, name.constData(), nullptr,
+                                    AVMEDIA_TYPE_AUDIO) != AV_CODEC_ID_NONE;
+}
+
+OutputFacts read_output(const QString& path) {
+    OutputFacts facts;
+    AVFormatContext* ctx = nullptr;
+    int code = avformat_open_input(&ctx, QFile::encodeName(path).constData(), nullptr, nullptr);
+    if (code < 0) {
+        facts.openError = av_error_text(code);
+        return facts;
+    }
+    const std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closing(
+        &ctx, avformat_close_input);
+    if ((code = avformat_find_stream_info(ctx, nullptr)) < 0) {
+        facts.openError = av_error_text(code);
+        return facts;
+    }
+    const int video = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int sound = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(
+        av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+    while ((code = av_read_frame(ctx, packet.get())) >= 0) {
+        const int index = packet->stream_index;
+        if (index == video || index == sound)
+            add_packet(index == video ? facts.video : facts.sound, *packet,
+                       ctx->streams[index]->time_base);
+        av_packet_unref(packet.get());
+    }
+    // A demuxer may take a read failure for the end of its file; the I/O context keeps it.
+    if (code != AVERROR_EOF)
+        facts.readError = av_error_text(code);
+    else if (ctx->pb && ctx->pb->error < 0)
+        facts.readError = av_error_text(ctx->pb->error);
+    return facts;
+}
+
+QString problem(const OutputFacts& facts, const Expected& expected) {
+    if (!facts.openError.isEmpty())
+        return "cannot be opened (" + facts.openError + ")";
+    if (!facts.readError.isEmpty())
+        return "cannot be read to its end (" + facts.readError + ")";
+    if (facts.video.packets == 0)
+        return "holds no pictures";
+    if (expected.sound && facts.sound.packets == 0)
+        return "holds no sound";
+    if (expected.duration <= 0)
+        return {};
+    const int64_t tolerance =
+        duration_tolerance(expected.duration, facts.video.span() / facts.video.packets,
+                           expected.sound ? facts.sound.longestPacket : 0);
+    // Every stream must reach the expected end. Only the shortest is held to it from above:
+    // -shortest stops the others once it has ended, but what their encoders still hold then
+    // is written out (x264 holds up to about 40 pictures).
+    int64_t shortest = facts.video.span();
+    if (facts.video.span() < expected.duration - tolerance)
+        return "has pictures for " + seconds(facts.video.span()) + " where " +
+               seconds(expected.duration) + " were expected";
+    if (expected.sound) {
+        if (facts.sound.span() < expected.duration - tolerance)
+            return "has sound for " + seconds(facts.sound.span()) + " where " +
+                   seconds(expected.duration) + " were expected";
+        shortest = std::min(shortest, facts.sound.span());
+    }
+    if (shortest > expected.duration + tolerance)
+        return "lasts " + seconds(shortest) + " where " + seconds(expected.duration) +
+               " were expected";
+    return {};
+}
+
+QString check_output(const QString& path, const Expected& expected) {
+    return problem(read_output(path), expected);
+}
+
+} // namespace ffverify
