@@ -113,6 +113,16 @@ QVector<double> channel_loudness(const QString& path, int channel, int windows) 
     return loudness;
 }
 
+double audible_seconds(const QString& path) {
+    constexpr double kWindow = 0.01;
+    const int windows = int(std::lround(probe(path).audioDuration / kWindow));
+    const QVector<double> loudness = channel_loudness(path, 0, windows);
+    for (qsizetype i = loudness.size() - 1; i >= 0; --i)
+        if (loudness[i] > 0.005)
+            return double(i + 1) * kWindow;
+    return 0;
+}
+
 StreamFacts probe(const QString& path) {
     const QByteArray json = run("ffprobe", {"-v", "error", "-count_frames", "-show_streams",
                                             "-show_format", "-of", "json", path});

@@ -40,6 +40,10 @@ QVector<double> frame_lumas(const QString& path);
 // RMS loudness of consecutive windows of one channel (0-based) of the file's sound.
 QVector<double> channel_loudness(const QString& path, int channel, int windows);
 
+// How long the sound of a file is heard: up to the end of its last loud hundredth of a second
+// (channel 0), in seconds; silence after it does not count.
+double audible_seconds(const QString& path);
+
 // Frame brightness that only goes down, by more than 10 from first to last: the rising
 // brightness of a fixture's pictures, reversed.
 bool falling(const QVector<double>& values);

@@ -272,10 +272,13 @@ class CliTest : public QObject {
         QCOMPARE(facts.height, height);
         QVERIFY2(std::abs(facts.duration - duration) < 0.15,
                  qPrintable(QString::number(facts.duration)));
-        if (soundDuration > 0)
-            QVERIFY2(std::abs(facts.audioDuration - soundDuration) < 0.15,
+        // The sound lasts as long as the pictures; a faster tempo shows in how long it is heard.
+        if (soundDuration > 0) {
+            QVERIFY2(std::abs(facts.audioDuration - duration) < 0.15,
                      qPrintable(QString::number(facts.audioDuration)));
-        else
+            const double heard = fixtures::audible_seconds(out);
+            QVERIFY2(std::abs(heard - soundDuration) < 0.15, qPrintable(QString::number(heard)));
+        } else
             QVERIFY(facts.audioCodec.isEmpty());
         QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
     }

@@ -3,9 +3,9 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
-#include "app/shell.h"
 #include "app/startup.h"
 #include "cli/commandline.h"
+#include "common/program.h"
 
 #include <QDropEvent>
 #include <QFile>

@@ -613,7 +613,7 @@ class EncoderTest : public QObject {
             << c << " -ss 1"
             << ""
             << "o.wav"
-            << " -copyts -map 0:a:0 -t 00:00:00.760000 -y -q:a 0 -af "
+            << " -copyts -map 0:1 -t 00:00:00.760000 -y -q:a 0 -af "
                "aresample=44100:async=1:first_pts=105840,apad,asetpts=N/SR/TB"
             << qint64(760000);
         QTest::newRow("raw stream: a length guessed from the bit rate is none")

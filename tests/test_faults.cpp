@@ -160,7 +160,8 @@ class FaultsTest : public QObject {
              {Sound::Mute, Action::RemoveLaterFrames, "Reverse Video Content......", false,
               [](const QString& text, const Run& run) {
                   return text.startsWith("The reversed video could not be saved as " + run.out +
-                                         ": the new file has pictures for ") &&
+                                         ": the new file holds ") &&
+                         text.contains(" pictures where 500 were expected") &&
                          text.endsWith("The existing " + run.out + " is unchanged.");
               }}},
             {"output disk full during the assembly",

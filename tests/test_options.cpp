@@ -251,9 +251,13 @@ class OptionsTest : public QObject {
         QCOMPARE(w.dialogs.texts(), QStringList{"Process is finished!"});
         const fixtures::StreamFacts facts = fixtures::probe(out);
         QCOMPARE(QSize(facts.width, facts.height), size);
-        // The sound's tempo shows in the sound's own length: FFmpeg keeps the pictures'.
-        const double length = setting.startsWith("tempo") ? facts.audioDuration : facts.duration;
+        // The output keeps every picture, and its sound lasts as long as they do; the sound's
+        // tempo shows in how long it is heard.
+        const double length =
+            setting.startsWith("tempo") ? fixtures::audible_seconds(out) : facts.duration;
         QVERIFY2(std::abs(length - seconds) < 0.12, qPrintable(QString::number(length)));
+        if (!facts.audioCodec.isEmpty())
+            QVERIFY(std::abs(facts.audioDuration - facts.duration) < 0.12);
     }
 
     void volumeScalesTheLoudness() {

@@ -1,4 +1,5 @@
 // What the progress dialog says beside its bar: the percentage and the time left.
+#include "fixtures.h"
 #include "window_fixture.h"
 
 #include "job/progress_rules.h"
@@ -94,12 +95,12 @@ class ProgressTest : public QObject {
         Tbatchaudioc& d = *w.batchaudioc;
         d.show();
         QVERIFY(d.label_progress->text().isEmpty());
-        d.ShowStage("Reverse Video Header......", true);
+        d.ShowStage("Reverse Video Header......", true, false);
         QCOMPARE(d.label_progress->text(), QString("0 %"));
         d.progresstotal->setValue(42);
         QVERIFY2(d.label_progress->text().startsWith("42 %"), qPrintable(d.label_progress->text()));
         QCOMPARE(d.Label1->text(), QString("Reverse Video Header......"));
-        d.EndJob();
+        d.EndJob(fixtures::temp_folder("emptied when the job ends"));
         QVERIFY(d.label_progress->text().isEmpty());
         d.progresstotal->setValue(43); // the clearing moves the bar
         QVERIFY(d.label_progress->text().isEmpty());

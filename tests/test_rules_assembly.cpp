@@ -60,9 +60,10 @@ AssemblySettings example_settings() {
     return s;
 }
 
-// Only the codec options: no filter, clip.avi to `output`.
+// Only the codec options: no filter (and no sound to pad), clip.avi to `output`.
 AssemblySettings plain(const QString& output) {
     AssemblySettings s;
+    s.sound = SoundSource::Mute;
     s.sourcePath = "/videos/clip.avi";
     s.outputPath = output;
     return s;
@@ -93,115 +94,107 @@ void TestRulesAssembly::assembly_data() {
     const SourceFacts source = example_source();
     AssemblySettings s = example_settings();
     QTest::newRow("complete example") << s << source
-                                      << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
-                                             " -vf setpts=0.5*PTS -af volume=1.5";
+                                      << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+                                             " -vf setpts=0.5*PTS -af apad,volume=1.5";
     s.outputPath = "/videos/rev.mp4";
-    QTest::newRow("complete example to mp4") << s << source
-                                             << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" +
-                                                    UNTAGGED + " -vf setpts=0.5*PTS -af volume=1.5";
+    QTest::newRow("complete example to mp4")
+        << s << source
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED + " -vf setpts=0.5*PTS -af apad,volume=1.5";
     s = example_settings();
     s.sound = SoundSource::Mute;
     QTest::newRow("mute keeps the sound filters")
         << s << source
-        << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
-               " -vf setpts=0.5*PTS -af volume=1.5";
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED + " -vf setpts=0.5*PTS -af volume=1.5";
 
     s = plain("/videos/rev.avi");
     s.changeTempo = true;
     s.tempo = 700;
     QTest::newRow("tempo 700, motion unchanged")
         << s << source
-        << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
                " -af atempo=2,atempo=2,atempo=2,atempo=1.5";
     s.tempo = 1000;
-    QTest::newRow("tempo above 800 as 800")
-        << s << source
-        << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
-               " -af atempo=2,atempo=2,atempo=2,atempo=2";
+    QTest::newRow("tempo above 800 as 800") << s << source
+                                            << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+                                                   " -af atempo=2,atempo=2,atempo=2,atempo=2";
     s.tempo = 100;
     s.changeMotion = true;
     s.motion = 700;
     QTest::newRow("motion 700, tempo 100")
-        << s << source
-        << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED + " -vf setpts=0.14*PTS";
+        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED + " -vf setpts=0.14*PTS";
     s.motion = 100;
     QTest::newRow("Change To with 100")
-        << s << source << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
+        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
     s = plain("/videos/rev.avi");
     s.tempo = 300;
     s.motion = 300;
     QTest::newRow("values without Change To")
-        << s << source << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
+        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
     s = plain("/videos/rev.avi");
     s.changeVolume = true;
     QTest::newRow("volume 100") << s << source
-                                << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+                                << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
                                        " -af volume=1";
     s.volume = 50;
     s.changeTempo = true;
     s.tempo = 300;
-    QTest::newRow("volume before tempo") << s << source
-                                         << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" +
-                                                UNTAGGED + " -af volume=0.5,atempo=2,atempo=1.5";
+    QTest::newRow("volume before tempo")
+        << s << source
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED + " -af volume=0.5,atempo=2,atempo=1.5";
 
     SourceFacts unknownRate = source;
     unknownRate.videoBitRate = 0;
     QTest::newRow("same extension, unknown video bit rate")
-        << plain("/videos/rev.avi") << unknownRate
-        << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
+        << plain("/videos/rev.avi") << unknownRate << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
     unknownRate.videoBitRate = -1;
     QTest::newRow("same extension, video bit rate -1")
-        << plain("/videos/rev.avi") << unknownRate
-        << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
+        << plain("/videos/rev.avi") << unknownRate << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
     SourceFacts aboveFile = source;
     aboveFile.videoBitRate = 1600001;
     QTest::newRow("video bit rate above the file's")
-        << plain("/videos/rev.avi") << aboveFile
-        << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
+        << plain("/videos/rev.avi") << aboveFile << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
     s = plain("/videos/REV.AVI");
     s.sourcePath = "/videos/clip.Avi";
     QTest::newRow("extensions compared lower-cased")
-        << s << source << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
+        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
 
     s = custom("/videos/rev.ogv", 320, 240, false);
     s.sourcePath = "/videos/clip.ogv";
-    QTest::newRow("ogv to ogv: no size, no -q:a")
-        << s << source << " -y -shortest -b:v 1500000" + UNTAGGED;
+    QTest::newRow("ogv to ogv: no size, no -q:a") << s << source << " -y -b:v 1500000" + UNTAGGED;
     QTest::newRow("avi to ogv") << custom("/videos/rev.ogv", 320, 240, true) << source
-                                << " -y -shortest -q:v 0 -q:a 0" + UNTAGGED;
+                                << " -y -q:v 0 -q:a 0" + UNTAGGED;
 
-    QTest::newRow("rm, Original 642x362") << plain("/videos/rev.rm") << sized(642, 362)
-                                          << " -y -shortest -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED +
-                                                 " -aspect 644:364 -vf scale=644:364";
-    QTest::newRow("rm, Original 640x480") << plain("/videos/rev.rm") << sized(640, 480)
-                                          << " -y -shortest -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED;
+    QTest::newRow("rm, Original 642x362")
+        << plain("/videos/rev.rm") << sized(642, 362)
+        << " -y -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED + " -aspect 644:364 -vf scale=644:364";
+    QTest::newRow("rm, Original 640x480")
+        << plain("/videos/rev.rm") << sized(640, 480) << " -y -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED;
     QTest::newRow("Original, even sizes kept in mp4")
         << plain("/videos/rev.mp4") << sized(1280, 720)
-        << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
 
-    QTest::newRow("Custom without padding") << custom("/videos/rev.mp4", 641, 481, false) << source
-                                            << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED +
-                                                   " -aspect 642:482 -vf scale=642:482";
+    QTest::newRow("Custom without padding")
+        << custom("/videos/rev.mp4", 641, 481, false) << source
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED + " -aspect 642:482 -vf scale=642:482";
     QTest::newRow("Custom with padding, fit the width")
         << custom("/videos/rev.mp4", 640, 480, true) << sized(1920, 800)
-        << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED +
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED +
                " -aspect 640:480 -vf scale=640:640/(iw/ih),pad=640:480:0:(oh-ow/(iw/ih))/2:black";
     QTest::newRow("Custom with padding, fit the height")
         << custom("/videos/rev.mp4", 1280, 720, true) << sized(640, 480)
-        << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED +
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED +
                " -aspect 1280:720 -vf scale=720*(iw/ih):720,pad=1280:720:(ow-oh*(iw/ih))/2:0:black";
     QTest::newRow("Custom with padding, same proportion")
         << custom("/videos/rev.mp4", 1280, 960, true) << sized(640, 480)
-        << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED +
-               " -aspect 1280:960 -vf scale=1280:960";
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED + " -aspect 1280:960 -vf scale=1280:960";
     // 642/640 > 481/480 as typed, though the adjusted 644/640 < 484/480.
     QTest::newRow("padding ratios from the typed sizes")
         << custom("/videos/rev.rm", 642, 481, true) << sized(640, 480)
-        << " -y -shortest -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED +
+        << " -y -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED +
                " -aspect 644:484 -vf scale=484*(iw/ih):484,pad=644:484:(ow-oh*(iw/ih))/2:0:black";
     QTest::newRow("padding makes odd sizes even")
         << custom("/videos/rev.avi", 641, 481, true) << sized(640, 480)
-        << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
                " -aspect 642:482 -vf scale=642:642/(iw/ih),pad=642:482:0:(oh-ow/(iw/ih))/2:black";
 
     // The output's video codec decides whether the colours are described or converted.
@@ -216,28 +209,28 @@ void TestRulesAssembly::assembly_data() {
     s = plain("/videos/rev.ts");
     s.containerVideoCodec = "mpeg2video";
     QTest::newRow("ts: MPEG-2 by the container, described")
-        << s << hd << " -y -shortest -q:v 0 -q:a 0" + bt709;
+        << s << hd << " -y -q:v 0 -q:a 0" + bt709;
     s = plain("/videos/rev.mpg");
     s.containerVideoCodec = "mpeg1video";
     QTest::newRow("mpg: MPEG-1 by the container, converted")
-        << s << hd << " -y -shortest -q:v 0 -q:a 0" + toBt601 + " -vf " + convert;
+        << s << hd << " -y -q:v 0 -q:a 0" + toBt601 + " -vf " + convert;
     s = plain("/videos/rev.mov");
     s.containerVideoCodec = "h264";
     QTest::newRow("mov: H.264 by the container, described")
-        << s << hd << " -y -shortest -q:v 0 -q:a 0" + bt709;
+        << s << hd << " -y -q:v 0 -q:a 0" + bt709;
     s = plain("/videos/rev.mp4");
     s.containerVideoCodec = "h264";
     QTest::newRow("mp4: the named mpeg4 before the container's H.264")
-        << s << hd << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + toBt601 + " -vf " + convert;
+        << s << hd << " -y -c:v mpeg4 -q:v 0 -q:a 0" + toBt601 + " -vf " + convert;
     SourceFacts hd264 = hd;
     hd264.infoText = "  Stream #0:0: Video: h264 (High), yuv420p, 1280x720";
     QTest::newRow("mp4: the named libx264")
-        << s << hd264 << " -y -shortest -c:v libx264 -q:v 0 -q:a 0" + bt709;
+        << s << hd264 << " -y -c:v libx264 -q:v 0 -q:a 0" + bt709;
     s = custom("/videos/rev.rm", 642, 362, false);
     QTest::newRow("conversion after the size")
         << s << hd
-        << " -y -shortest -c:v rv20 -q:v 0 -q:a 0" + toBt601 +
-               " -aspect 644:364 -vf scale=644:364," + convert;
+        << " -y -c:v rv20 -q:v 0 -q:a 0" + toBt601 + " -aspect 644:364 -vf scale=644:364," +
+               convert;
 
     s = example_settings();
     s.outputPath = "/videos/rev.mp4";
@@ -248,13 +241,13 @@ void TestRulesAssembly::assembly_data() {
     s.cropBottom = 411;
     QTest::newRow("Crop after the motion piece")
         << s << source
-        << " -y -shortest -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED +
-               " -vf setpts=0.5*PTS,crop=642:362:100:50 -af volume=1.5";
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED +
+               " -vf setpts=0.5*PTS,crop=642:362:100:50 -af apad,volume=1.5";
     s.outputPath = "/videos/rev.avi";
     QTest::newRow("Crop kept odd in avi")
         << s << source
-        << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
-               " -vf setpts=0.5*PTS,crop=641:361:100:50 -af volume=1.5";
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+               " -vf setpts=0.5*PTS,crop=641:361:100:50 -af apad,volume=1.5";
 }
 
 void TestRulesAssembly::assembly() {

@@ -1,3 +1,4 @@
+#include "common/helpers_rules.h"
 #include "job/early_check_rules.h"
 #include "job/reverse_rules.h"
 #include "job/space_rules.h"
@@ -158,47 +159,54 @@ void TestRulesJob::extractionOptions_data() {
     QTest::addColumn<QString>("frames");
     QTest::addColumn<QString>("sound");
     QTest::newRow("whole clip: no seek, cut a quarter frame before the first picture")
-        << Segment{0, 4000000} << ExtractionFacts{{25, 1}, 0, 44100, true} << qint64(0) << ""
-        << " -copyts -ss -00:00:00.010000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
-        << " -copyts -map 0:a:0 -t 00:00:04.000000 -y -q:a 0 -af "
+        << Segment{0, 4000000} << ExtractionFacts{{25, 1}, 0, 44100, true, 0, 1} << qint64(0) << ""
+        << " -map 0:0 -copyts -ss -00:00:00.010000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 "
+           "-f image2"
+        << " -copyts -map 0:1 -t 00:00:04.000000 -y -q:a 0 -af "
            "aresample=44100:async=1:first_pts=0,apad,asetpts=N/SR/TB";
     QTest::newRow("MPEG-TS from frame 52 for 19: the file's clock starts at 1.4 s")
-        << Segment{2080000, 760000} << ExtractionFacts{{25, 1}, 1400000, 48000, true}
+        << Segment{2080000, 760000} << ExtractionFacts{{25, 1}, 1400000, 48000, true, 0, 1}
         << qint64(1080000) << " -ss 00:00:01.080000"
-        << " -copyts -ss 00:00:03.470000 -frames:v 19 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
-        << " -copyts -map 0:a:0 -t 00:00:00.760000 -y -q:a 0 -af "
+        << " -map 0:0 -copyts -ss 00:00:03.470000 -frames:v 19 -fps_mode cfr -r 25/1 -y -q:v 0 -f "
+           "image2"
+        << " -copyts -map 0:1 -t 00:00:00.760000 -y -q:a 0 -af "
            "aresample=48000:async=1:first_pts=167040,apad,asetpts=N/SR/TB";
     QTest::newRow("times between frames round to the nearest, ties to even")
-        << Segment{1500000, 4000000} << ExtractionFacts{{25, 1}, 0, 48000, true} << qint64(500000)
-        << " -ss 00:00:00.500000"
-        << " -copyts -ss 00:00:01.510000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
-        << " -copyts -map 0:a:0 -t 00:00:04.000000 -y -q:a 0 -af "
+        << Segment{1500000, 4000000} << ExtractionFacts{{25, 1}, 0, 48000, true, 0, 1}
+        << qint64(500000) << " -ss 00:00:00.500000"
+        << " -map 0:0 -copyts -ss 00:00:01.510000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 -f "
+           "image2"
+        << " -copyts -map 0:1 -t 00:00:04.000000 -y -q:a 0 -af "
            "aresample=48000:async=1:first_pts=72960,apad,asetpts=N/SR/TB";
     QTest::newRow("NTSC rate, an hour in")
-        << Segment{3600000000, 1001000} << ExtractionFacts{{30000, 1001}, 0, 44100, true}
+        << Segment{3600000000, 1001000} << ExtractionFacts{{30000, 1001}, 0, 44100, true, 0, 1}
         << qint64(3598000000)
         << " -ss 00:59:58.000000"
         // frame 107892 of 30000/1001 starts at 3599996400 us
-        << " -copyts -ss 00:59:59.988058 -frames:v 30 -fps_mode cfr -r 30000/1001 -y -q:v 0 -f "
+        << " -map 0:0 -copyts -ss 00:59:59.988058 -frames:v 30 -fps_mode cfr -r 30000/1001 -y -q:v "
+           "0 -f "
            "image2"
-        << " -copyts -map 0:a:0 -t 00:00:01.001000 -y -q:a 0 -af "
+        << " -copyts -map 0:1 -t 00:00:01.001000 -y -q:a 0 -af "
            "aresample=44100:async=1:first_pts=158759841,apad,asetpts=N/SR/TB";
     QTest::newRow("raw stream: its pictures are counted from the beginning, no seek")
-        << Segment{2080000, 760000} << ExtractionFacts{{25, 1}, 0, 0, false} << qint64(1080000)
-        << " -r 25/1"
-        << " -copyts -ss 00:00:02.070000 -frames:v 19 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
-        << " -copyts -map 0:a:0 -t 00:00:00.760000 -y -q:a 0 -af "
+        << Segment{2080000, 760000} << ExtractionFacts{{25, 1}, 0, 0, false, 0, 1}
+        << qint64(1080000) << " -r 25/1"
+        << " -map 0:0 -copyts -ss 00:00:02.070000 -frames:v 19 -fps_mode cfr -r 25/1 -y -q:v 0 -f "
+           "image2"
+        << " -copyts -map 0:1 -t 00:00:00.760000 -y -q:a 0 -af "
            "aresample=48000:async=1:first_pts=99840,apad,asetpts=N/SR/TB";
     QTest::newRow("no usable rate counts as 25")
-        << Segment{0, 1000000} << ExtractionFacts{{0, 1}, 0, 48000, true} << qint64(0) << ""
-        << " -copyts -ss -00:00:00.010000 -frames:v 25 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
-        << " -copyts -map 0:a:0 -t 00:00:01.000000 -y -q:a 0 -af "
+        << Segment{0, 1000000} << ExtractionFacts{{0, 1}, 0, 48000, true, 0, 1} << qint64(0) << ""
+        << " -map 0:0 -copyts -ss -00:00:00.010000 -frames:v 25 -fps_mode cfr -r 25/1 -y -q:v 0 -f "
+           "image2"
+        << " -copyts -map 0:1 -t 00:00:01.000000 -y -q:a 0 -af "
            "aresample=48000:async=1:first_pts=0,apad,asetpts=N/SR/TB";
     QTest::newRow("both sliders on one frame: nothing")
-        << Segment{2000000, 0} << ExtractionFacts{{25, 1}, 0, 48000, true} << qint64(1000000)
+        << Segment{2000000, 0} << ExtractionFacts{{25, 1}, 0, 48000, true, 0, 1} << qint64(1000000)
         << " -ss 00:00:01.000000"
-        << " -copyts -ss 00:00:01.990000 -frames:v 0 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2"
-        << " -copyts -map 0:a:0 -t 00:00:00.000000 -y -q:a 0 -af "
+        << " -map 0:0 -copyts -ss 00:00:01.990000 -frames:v 0 -fps_mode cfr -r 25/1 -y -q:v 0 -f "
+           "image2"
+        << " -copyts -map 0:1 -t 00:00:00.000000 -y -q:a 0 -af "
            "aresample=48000:async=1:first_pts=96000,apad,asetpts=N/SR/TB";
 }
 

@@ -4,9 +4,9 @@
 #include "window_fixture.h"
 
 #include "app/help_page.h"
-#include "app/shell.h"
 #include "app/start_folder_rules.h"
 #include "common/helpers.h"
+#include "common/program.h"
 #include "platform/ffmpeg/fflibrary.h"
 #include "platform/widgets/rxslider.h"
 #include "platform/widgets/spinedit.h"

@@ -1,6 +1,6 @@
 #include "app/p_about.h"
 
-#include "app/shell.h"
+#include "common/program.h"
 
 #include <QDate>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "app/p_flash.h"
 
-#include "app/shell.h"
+#include "common/program.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

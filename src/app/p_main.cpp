@@ -2,11 +2,12 @@
 
 #include "app/keyboard.h"
 #include "app/program_icon.h"
-#include "app/shell.h"
+#include "common/program.h"
 #include "job/joblock.h"
 #include "platform/widgets/rxslider.h"
 #include "platform/widgets/spinbutton.h"
 #include "platform/widgets/spinedit.h"
+#include "settings/setting_limits.h"
 #include "source/cutrange_rules.h"
 
 #include <QAction>
@@ -106,6 +107,7 @@ void Tmain::SetDialogs(Tbatchaudioc* progress, Tabout* aboutDialog, Tsetcrop* cr
     batchaudioc = progress;
     about = aboutDialog;
     setcrop = cropDialog;
+    createJob();
 }
 
 void Tmain::buildWindow() {
@@ -196,7 +198,7 @@ void Tmain::buildSoundSource(QWidget* client) {
     bt_otheraudio->setGeometry(290, 80, 32, 23);
     bt_otheraudio->setEnabled(false);
     ck_changevolume = check(GroupBox1, "Change Volume To", 12, 108, false);
-    spin_volume = spin(GroupBox1, 20, 800, 4, 100, QRect(150, 105, 64, 22));
+    spin_volume = spin(GroupBox1, PERCENT_MIN, PERCENT_MAX, 4, 100, QRect(150, 105, 64, 22));
     Label4 = label(GroupBox1, "%", 220, 109);
     Label4->setEnabled(false);
     unbold_children(GroupBox1);
@@ -208,10 +210,10 @@ void Tmain::buildFrameSize(QWidget* client) {
     radio_original2 = radio(GroupBox8, "Original", 12, 20);
     radio_original2->setChecked(true);
     radio_custom2 = radio(GroupBox8, "Custom", 12, 45);
-    EdCustomWidth2 = spin(GroupBox8, 2, 10000, 5, 2, QRect(90, 42, 70, 22));
+    EdCustomWidth2 = spin(GroupBox8, SIDE_MIN, SIDE_MAX, 5, 2, QRect(90, 42, 70, 22));
     Label9 = label(GroupBox8, "X", 166, 46);
     Label9->setEnabled(false);
-    EdCustomHeight2 = spin(GroupBox8, 2, 10000, 5, 2, QRect(182, 42, 70, 22));
+    EdCustomHeight2 = spin(GroupBox8, SIDE_MIN, SIDE_MAX, 5, 2, QRect(182, 42, 70, 22));
     cb_proportion2 = check(GroupBox8, "Proportion", 264, 45, true);
     cb_proportion2->setEnabled(false);
     cb_pad = check(GroupBox8, "Add padding to fit customize frame size", 30, 70, true);
@@ -239,7 +241,7 @@ static SpeedBox speed_box(QWidget* client, const QString& title, QRect bounds) {
     s.original = radio(s.box, "Original", 12, 22);
     s.original->setChecked(true);
     s.change = radio(s.box, "Change To", 110, 22);
-    s.value = spin(s.box, 20, 800, 3, 100, QRect(210, 19, 60, 22));
+    s.value = spin(s.box, PERCENT_MIN, PERCENT_MAX, 3, 100, QRect(210, 19, 60, 22));
     s.percent = label(s.box, "%", 276, 23);
     s.percent->setEnabled(false);
     unbold_children(s.box);
@@ -300,10 +302,6 @@ void Tmain::connectHandlers() {
     connect(Image_start, &TPicture::OnClick, this, &Tmain::Image_startClick);
     connect(image_end, &TPicture::OnClick, this, &Tmain::image_endClick);
 
-    // Logged before the stage's own handlers run, so the log holds what they report.
-    for (TFFEncoder* encoder : {FFencoder, FFi2v})
-        connect(encoder, &TFFEncoder::OnTerminate, this,
-                [this](const TTerminateInfo& info) { job_log.taskEnded(info); });
     connect(FFencoder, &TFFEncoder::OnProgress, this, &Tmain::FFencoderProgress);
     connect(FFencoder, &TFFEncoder::OnTerminate, this, &Tmain::FFencoderTerminate);
     connect(FFi2v, &TFFEncoder::OnProgress, this, &Tmain::FFi2vProgress);

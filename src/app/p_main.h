@@ -13,8 +13,7 @@
 #include <optional>
 
 #include "app/path_label.h"
-#include "job/job_log.h"
-#include "job/reverse_rules.h"
+#include "job/job_plan.h"
 #include "platform/ffmpeg/ffdecoder.h"
 #include "platform/ffmpeg/ffencoder.h"
 #include "platform/widgets/dialogs.h"
@@ -36,6 +35,7 @@ class Tbatchaudioc;
 class Tsetcrop;
 class Tabout;
 class JobLock;
+class ReverseJob;
 
 // A preview picture: a canvas of its own size, drawn stretched; clicks are reported.
 class TPicture : public QWidget {
@@ -60,9 +60,6 @@ class TPicture : public QWidget {
     QPixmap canvas_;
 };
 
-// Which encoder a job runs, the one that Cancel stops.
-enum class RunningEncoder { none, ffencoder, ffi2v };
-
 class Tmain : public QMainWindow {
     Q_OBJECT
   public:
@@ -77,12 +74,9 @@ class Tmain : public QMainWindow {
     int64_t video_duration = 0;
     int32_t total_frames = 0;
     QImage frame_bitmap;
-    QVector<int32_t> task_progress;
-    RunningEncoder running_encoder = RunningEncoder::none;
-    bool cancelled = false;
-    QString job_error; // the running stage's first failure, shown when its last task has ended
-    JobLog job_log;
     QString library_folder;
+    // The reverse job, which owns its state from the Reverse command to its end.
+    ReverseJob* job = nullptr;
 
     // Components. `Decoder` belongs with the extraction: it holds the loaded source open
     // and serves every probe and preview.
@@ -96,8 +90,7 @@ class Tmain : public QMainWindow {
     Tbatchaudioc* batchaudioc = nullptr;
     Tabout* about = nullptr;
     Tsetcrop* setcrop = nullptr;
-    QString output_path;  // SaveDialog1's file name
-    QString writing_path; // where the assembly writes until it succeeds
+    QString output_path; // SaveDialog1's file name
 
     // Controls.
     QPushButton* BitBtn2;
@@ -182,7 +175,7 @@ class Tmain : public QMainWindow {
     void image_endClick();
     void showbigimage();
 
-    // Reverse job (job/): its road in job_road.cpp, each stage's details beside it.
+    // Reverse job: the job object in job/ runs it; these handlers forward to it.
     void BitBtn1Click();
     void FFencoderProgress(const TProgressInfo& info);
     void FFencoderTerminate(const TTerminateInfo& info);
@@ -194,28 +187,12 @@ class Tmain : public QMainWindow {
     void timer_endmsgTimer();
     // The Reverse command's checks, each refusal with its message: first that a source is
     // loaded, then the work folder, the options, the output file (`output_path`, asked for
-    // here) and the disk space. Returns the segment to reverse; none when the job is refused or
-    // the user cancelled.
+    // here) and the disk space. Returns the job's plan; none when the job is refused or the
+    // user cancelled.
     bool source_is_loaded(const QString& source);
-    std::optional<Segment> job_checks(const QString& source);
-    // Declare a stage's tasks; after a message of their own they throw JobAbort.
-    void declare_extraction(const QString& source, const Segment& segment);
-    void declare_assembly();
-    // An assembly task has ended: puts its file in place when it finished and is sound,
-    // removes it otherwise. Returns the failure to show, empty when there is none.
-    QString assembly_task_ended(const TTerminateInfo& info);
-    // Starts the declared tasks of `encoder` as the stage `stage` with Cancel enabled.
-    void start_encoder(TFFEncoder* encoder, RunningEncoder which, const QString& stage,
-                       bool lastStage);
-    // Records a task's progress and moves the bar; false for a report of no task of the stage.
-    bool encoder_progress(const TProgressInfo& info);
-    // The running encoder's final report: shows the stage's failure unless the user
-    // cancelled, and ends the job.
-    void end_job();
-    // A stage cannot go on: its failure in a message box, and the job ends.
-    void fail_job(QWidget* owner, const QString& caption, const QString& failure, MessageIcon icon);
-    // Empties the work folder, which closes the progress dialog.
-    void clear_work_folder();
+    std::optional<JobPlan> job_checks(const QString& source);
+    // The plan of a job on the loaded source: the controls read once.
+    JobPlan read_plan(const QString& source, const Segment& segment) const;
 
     // Output settings (settings/).
     SourceFacts source_facts() const;
@@ -262,6 +239,7 @@ class Tmain : public QMainWindow {
     void connectHandlers();
     void drawPreview(TPicture* picture, int64_t positionUs);
     void startMoving();
+    void createJob();
     bool proportionBusy_ = false;
     std::unique_ptr<JobLock> jobLock_;
 };

@@ -3,8 +3,8 @@
 #include "app/help_page.h"
 #include "app/p_about.h"
 #include "app/p_main.h"
-#include "app/shell.h"
 #include "common/helpers.h"
+#include "common/program.h"
 #include "platform/ffmpeg/fflibrary.h"
 #include "platform/widgets/dialogs.h"
 

@@ -24,7 +24,7 @@ QString set_sound(Tmain& m, const ReverseRequest& r, const QString& input) {
     case S::Reverse: {
         const bool original = r.sound == S::Original;
         QRadioButton* choice = original ? m.radio_originalaudio : m.radio_backwardaudio;
-        if (!choice->isEnabled())
+        if (m.Decoder->FirstAudioStream() < 0)
             return QString("%1 has no sound, so --sound %2 cannot be used.")
                 .arg(input, original ? "original" : "reverse");
         choice->setChecked(true);
@@ -55,7 +55,7 @@ void set_speeds(Tmain& m, const ReverseRequest& r) {
 QString set_segment(Tmain& m, const ReverseRequest& r, const QString& input) {
     if (!r.start && !r.end)
         return {};
-    if (!m.split_begin->isEnabled())
+    if (m.Decoder->GetFileStreamInfo().Duration == DURATION_UNKNOWN)
         return QString("The length of %1 is not known, so --start and --end cannot be used.")
             .arg(input);
     if (r.start)

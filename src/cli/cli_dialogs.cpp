@@ -3,30 +3,20 @@
 #include "cli/cli_progress.h"
 #include "cli/cli_rules.h"
 
-namespace {
-
-const QString FINISHED = QStringLiteral("Process is finished!");
-
-} // namespace
-
 CommandLineDialogs::CommandLineDialogs(const ReverseRequest& request, ProgressPrinter& printer)
     : request_(request), printer_(printer) {}
 
 void CommandLineDialogs::beginJob(const QString& input) {
     input_ = input;
     output_.clear();
-    messages_.clear();
 }
 
-bool CommandLineDialogs::finished() const {
-    return messages_.contains(FINISHED);
+void CommandLineDialogs::written(const QString& output) {
+    written_.insert(output, input_);
 }
 
 void CommandLineDialogs::message(QWidget*, const QString&, const QString& text, MessageIcon) {
-    messages_ << text;
     printer_.say(text);
-    if (text == FINISHED && !output_.isEmpty())
-        written_.insert(output_, input_);
 }
 
 bool CommandLineDialogs::confirm(QWidget*, const QString&, const QString&) {

@@ -16,14 +16,10 @@ class CommandLineDialogs : public DialogService {
   public:
     CommandLineDialogs(const ReverseRequest& request, ProgressPrinter& printer);
 
-    // A job for `input` begins: the messages of the job before are forgotten.
+    // A job for `input` begins.
     void beginJob(const QString& input);
-    // The texts of the messages since the job began.
-    const QStringList& messages() const { return messages_; }
-    // True when the job ended with "Process is finished!".
-    bool finished() const;
-    // The output the job was given; empty before the save dialog.
-    const QString& output() const { return output_; }
+    // The job for the input wrote `output`: no later input of this run is reversed over it.
+    void written(const QString& output);
 
     void message(QWidget* owner, const QString& caption, const QString& text,
                  MessageIcon icon) override;
@@ -35,7 +31,6 @@ class CommandLineDialogs : public DialogService {
     const ReverseRequest& request_;
     ProgressPrinter& printer_;
     QString input_;
-    QString output_;
-    QStringList messages_;
+    QString output_;                  // the save dialog's answer for this job
     QHash<QString, QString> written_; // the outputs finished in this run, with their inputs
 };

@@ -1,16 +1,14 @@
 #include "cli/cli_progress.h"
 
 #include "cli/cli_rules.h"
-#include "job/p_batchaudioc.h"
+#include "job/progress_rules.h"
+#include "job/reverse_job.h"
 
-#include <QLabel>
-#include <QProgressBar>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kPollMs = 100;
 constexpr int kDefaultColumns = 80;
 // Back to the line's start, and everything after the cursor erased.
 const QString kEraseLine = QStringLiteral("\r\x1b[K");
@@ -26,16 +24,16 @@ int terminal_columns(int fd) {
     return kDefaultColumns;
 }
 
-ProgressPrinter::ProgressPrinter(std::FILE* out, int columns) : out_(out), columns_(columns) {
-    poll_.setInterval(kPollMs);
-    connect(&poll_, &QTimer::timeout, this, &ProgressPrinter::poll);
-}
+ProgressPrinter::ProgressPrinter(std::FILE* out, int columns) : out_(out), columns_(columns) {}
 
-void ProgressPrinter::watch(const Tbatchaudioc& dialog) {
-    dialog_ = &dialog;
-    // A stage that takes less than the polling time still shows: each stage moves the bar.
-    connect(dialog.progresstotal, &QProgressBar::valueChanged, this, &ProgressPrinter::poll);
-    poll_.start();
+void ProgressPrinter::watch(const ReverseJob& job) {
+    connect(&job, &ReverseJob::stageShown, this, &ProgressPrinter::stageShown);
+    connect(&job, &ReverseJob::stageTextChanged, this, &ProgressPrinter::stageTextChanged);
+    connect(&job, &ReverseJob::percentChanged, this, &ProgressPrinter::percentChanged);
+    connect(&job, &ReverseJob::ended, this, [this] {
+        clearBar();
+        stage_.clear();
+    });
 }
 
 void ProgressPrinter::say(const QString& text) {
@@ -55,28 +53,34 @@ void ProgressPrinter::clearBar() {
     bar_.clear();
 }
 
-void ProgressPrinter::poll() {
-    if (!dialog_->isVisible()) {
-        clearBar();
-        stage_.clear();
+void ProgressPrinter::stageShown(const QString& text, bool lastStage) {
+    stage_ = text.trimmed();
+    lastStage_ = lastStage;
+    stagePrinted_ = false;
+    stageClock_.start();
+}
+
+void ProgressPrinter::stageTextChanged(const QString& text) {
+    stage_ = text.trimmed();
+    stagePrinted_ = false;
+}
+
+void ProgressPrinter::percentChanged(int percent) {
+    if (stage_.isEmpty())
         return;
-    }
-    const QString stage = dialog_->Label1->text().trimmed();
-    const int percent = dialog_->progresstotal->value();
-    QString detail = dialog_->label_progress->text();
-    if (detail.isEmpty())
-        detail = QString("%1 %").arg(percent);
+    const QString detail =
+        progress_line(percent, time_left_ms(stageClock_.elapsed(), percent), lastStage_);
     if (columns_ > 0) {
-        const QString bar = terminal_progress_line(stage, percent, detail, columns_);
+        const QString bar = terminal_progress_line(stage_, percent, detail, columns_);
         if (bar != bar_) {
             write(kEraseLine + bar);
             bar_ = bar;
         }
         return;
     }
-    if (stage != stage_ || plain_progress_due(printedPercent_, percent)) {
-        write(stage + u' ' + detail + u'\n');
-        stage_ = stage;
+    if (!stagePrinted_ || plain_progress_due(printedPercent_, percent)) {
+        write(stage_ + u' ' + detail + u'\n');
+        stagePrinted_ = true;
         printedPercent_ = percent;
     }
 }

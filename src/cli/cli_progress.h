@@ -1,15 +1,15 @@
 #pragma once
 // What a reverse job from the command line writes on standard error: every message box's text,
-// and the progress dialog's stage, bar and progress line, read from the dialog as it shows
-// them, whenever the bar moves and a few times a second. On a terminal the progress is one line
-// that is redrawn; otherwise plain lines, one at every new stage and every tenth of it.
+// and the job's stage, bar and progress line (the percentage and the time left) as the job
+// reports them. On a terminal the progress is one line that is redrawn; otherwise plain lines,
+// one at every new stage and every tenth of it.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <cstdio>
 
-class Tbatchaudioc;
+class ReverseJob;
 
 class ProgressPrinter : public QObject {
     Q_OBJECT
@@ -17,22 +17,25 @@ class ProgressPrinter : public QObject {
     // `columns`: the terminal's width; 0 when `out` is not a terminal.
     ProgressPrinter(std::FILE* out, int columns);
 
-    // Follows `dialog` while it is shown.
-    void watch(const Tbatchaudioc& dialog);
+    // Follows the stages and the progress of `job`.
+    void watch(const ReverseJob& job);
     // `text` on lines of its own, after the progress line.
     void say(const QString& text);
 
   private:
-    void poll();
+    void stageShown(const QString& text, bool lastStage);
+    void stageTextChanged(const QString& text);
+    void percentChanged(int percent);
     void write(const QString& text);
     void clearBar();
 
     std::FILE* out_;
     int columns_;
-    const Tbatchaudioc* dialog_ = nullptr;
-    QTimer poll_;
     QString bar_; // the progress line a terminal shows now
     QString stage_;
+    bool lastStage_ = false;
+    bool stagePrinted_ = false;
+    QElapsedTimer stageClock_;
     int printedPercent_ = 0;
 };
 

@@ -2,17 +2,12 @@
 // Rules of reversing from the command line: reading the options' values, placing them on the
 // window's scales, naming the outputs of several inputs, the progress line and the exit code.
 
+#include "settings/setting_limits.h"
+
 #include <QString>
 #include <QVector>
 #include <cstdint>
 #include <optional>
-
-// The limits of the window's number fields: volume, motion and tempo in per cent, the custom
-// frame size in pixels.
-inline constexpr int PERCENT_MIN = 20;
-inline constexpr int PERCENT_MAX = 800;
-inline constexpr int SIDE_MIN = 2;
-inline constexpr int SIDE_MAX = 10000;
 
 // A whole number from `min` to `max` written in plain decimal digits; none otherwise.
 std::optional<int> parse_whole(const QString& text, int min, int max);

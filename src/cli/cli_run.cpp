@@ -2,13 +2,14 @@
 
 #include "app/p_about.h"
 #include "app/p_main.h"
-#include "app/shell.h"
 #include "cli/cli_controls.h"
 #include "cli/cli_dialogs.h"
 #include "cli/cli_progress.h"
 #include "cli/cli_signals.h"
+#include "common/program.h"
 #include "job/joblock.h"
 #include "job/p_batchaudioc.h"
+#include "job/reverse_job.h"
 #include "settings/p_setcrop.h"
 
 #include <QApplication>
@@ -56,24 +57,30 @@ struct Run {
 
     JobOutcome reverse(const QString& input) {
         dialogs.beginJob(input);
-        cancel.beginJob();
         main.load_videofile(input);
-        if (!dialogs.messages().isEmpty())
+        if (main.Decoder->FileName() != input || main.Decoder->FirstVideoStream() < 0)
             return JobOutcome::Failed;
         const QString problem = set_controls(main, setcrop, request, input);
-        if (!problem.isEmpty())
+        if (!problem.isEmpty()) {
             printer.say(problem);
-        if (!dialogs.messages().isEmpty() || !problem.isEmpty())
             return JobOutcome::Failed;
+        }
         if (cancel.received() != 0)
             return JobOutcome::Skipped;
+        std::optional<ReverseJob::Outcome> ended;
+        const QMetaObject::Connection watching =
+            QObject::connect(main.job, &ReverseJob::ended,
+                             [&ended](ReverseJob::Outcome outcome) { ended = outcome; });
         main.BitBtn1Click();
+        QObject::disconnect(watching);
         // The end message follows the job's end through a timer.
         while (main.timer_endmsg->isActive())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (dialogs.finished())
+        if (ended == ReverseJob::Outcome::Finished) {
+            dialogs.written(main.job->plan().output);
             return JobOutcome::Finished;
-        return cancel.pressed() ? JobOutcome::Cancelled : JobOutcome::Failed;
+        }
+        return ended == ReverseJob::Outcome::Cancelled ? JobOutcome::Cancelled : JobOutcome::Failed;
     }
 
     QVector<JobOutcome> reverseAll() {
@@ -130,8 +137,8 @@ int run_reverse_jobs(ReverseRequest request, char* programName) {
     Tabout about(&main);
     Tsetcrop setcrop(&main);
     main.SetDialogs(&batchaudioc, &about, &setcrop);
-    printer.watch(batchaudioc);
-    CancelOnSignal cancel(batchaudioc);
+    printer.watch(*main.job);
+    CancelOnSignal cancel(*main.job);
 
     Run run{request, main, setcrop, dialogs, printer, cancel};
     const QVector<JobOutcome> outcomes = run.reverseAll();

@@ -1,8 +1,7 @@
 #include "cli/cli_signals.h"
 
-#include "job/p_batchaudioc.h"
+#include "job/reverse_job.h"
 
-#include <QPushButton>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
@@ -11,7 +10,6 @@
 
 namespace {
 
-constexpr int kRetryMs = 50;
 constexpr int kSignals[] = {SIGINT, SIGTERM};
 
 volatile std::sig_atomic_t caughtSignal = 0;
@@ -29,7 +27,7 @@ void on_signal(int number) {
 
 } // namespace
 
-CancelOnSignal::CancelOnSignal(Tbatchaudioc& dialog) : dialog_(dialog) {
+CancelOnSignal::CancelOnSignal(ReverseJob& job) : job_(job) {
     caughtSignal = 0;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -38,8 +36,6 @@ CancelOnSignal::CancelOnSignal(Tbatchaudioc& dialog) : dialog_(dialog) {
     wakeWrite = fds[1];
     notifier_ = new QSocketNotifier(wakeRead, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &CancelOnSignal::caught);
-    retry_.setInterval(kRetryMs);
-    connect(&retry_, &QTimer::timeout, this, &CancelOnSignal::pressWhenEnabled);
 
     struct sigaction action {};
     action.sa_handler = on_signal;
@@ -66,24 +62,7 @@ void CancelOnSignal::caught() {
     char bytes[16];
     while (::read(wakeRead, bytes, sizeof bytes) > 0) {
     }
-    retry_.start();
-    pressWhenEnabled();
-}
-
-void CancelOnSignal::pressWhenEnabled() {
-    if (pressing_)
-        return;
-    if (!dialog_.isVisible() || !dialog_.Button1->isEnabled()) {
-        pressedInStage_ = false;
-        return;
-    }
-    if (pressedInStage_)
-        return;
-    pressing_ = true;
-    pressed_ = true;
-    pressedInStage_ = true;
-    dialog_.Button1->click();
-    pressing_ = false;
+    job_.cancel();
 }
 
 #include "moc_cli_signals.cpp"

@@ -1,6 +1,6 @@
 #include "cli/commandline.h"
 
-#include "app/shell.h"
+#include "common/program.h"
 
 #include <QCommandLineParser>
 #include <QDir>

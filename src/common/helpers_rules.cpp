@@ -59,3 +59,10 @@ Edges fit_rect(const Edges& source, const Edges& dest) {
     }
     return result;
 }
+
+bool path_inside_folder(const QString& path, const QString& folder) {
+    if (path == folder)
+        return true;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path.startsWith(prefix);
+}

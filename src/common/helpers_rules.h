@@ -21,3 +21,7 @@ struct Edges {
 // The rectangle inside `dest` into which `source` fits whole, keeping its proportions,
 // centred.
 Edges fit_rect(const Edges& source, const Edges& dest);
+
+// True when `path` is `folder` or lies below it. Both are absolute, cleaned paths without a
+// trailing separator (the root folder is "/").
+bool path_inside_folder(const QString& path, const QString& folder);

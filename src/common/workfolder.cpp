@@ -1,6 +1,7 @@
 #include "common/workfolder.h"
 
 #include "common/helpers.h"
+#include "common/helpers_rules.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -49,4 +50,15 @@ bool clear_folder(const QString& path, const ProgressControls& progress) {
     if (progress.form->isVisible())
         progress.form->done(QDialog::Accepted);
     return true;
+}
+
+bool in_work_folder(const QString& path) {
+    const QString work = QFileInfo(work_folder()).canonicalFilePath();
+    if (work.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString target = info.canonicalFilePath();
+    return (!folder.isEmpty() && path_inside_folder(folder, work)) ||
+           (!target.isEmpty() && path_inside_folder(target, work));
 }

@@ -23,3 +23,5 @@ bool folder_is_empty(const QString& path);
 // Deletes the folder's files (subfolders are emptied and kept), moving the bar one step per
 // entry, then closes the dialog. Always true.
 bool clear_folder(const QString& path, const ProgressControls& progress);
+// Whether `path`, or the file it leads to, lies in the work folder, which every job empties.
+bool in_work_folder(const QString& path);

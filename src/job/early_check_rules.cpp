@@ -8,10 +8,3 @@ bool crop_inside_frame(const CropEdges& crop, int width, int height) {
     return crop.left >= 0 && crop.top >= 0 && crop.left <= crop.right && crop.top <= crop.bottom &&
            crop.right < width && crop.bottom < height;
 }
-
-bool path_inside_folder(const QString& path, const QString& folder) {
-    if (path == folder)
-        return true;
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return path.startsWith(prefix);
-}

@@ -16,7 +16,3 @@ struct CropEdges {
 };
 // True when the rectangle lies within a frame of `width` x `height` pixels.
 bool crop_inside_frame(const CropEdges& crop, int width, int height);
-
-// True when `path` is `folder` or lies below it. Both are absolute, cleaned paths without a
-// trailing separator (the root folder is "/").
-bool path_inside_folder(const QString& path, const QString& folder);

@@ -1,16 +1,15 @@
 #include "job/early_checks.h"
 
-#include "app/p_main.h"
 #include "common/helpers_rules.h"
 #include "common/workfolder.h"
 #include "job/early_check_rules.h"
+#include "job/job_plan.h"
 #include "platform/ffmpeg/ffexpected.h"
 #include "platform/ffmpeg/ffinput.h"
 #include "platform/ffmpeg/fflibrary.h"
 #include "platform/ffmpeg/ffoptions.h"
 #include "platform/ffmpeg/ffoutput.h"
 #include "settings/output_rules.h"
-#include "source/frame_rate.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,17 +95,6 @@ QString output_format_problem(const QString& outputPath) {
         .arg(outputPath);
 }
 
-bool in_work_folder(const QString& path) {
-    const QString work = QFileInfo(work_folder()).canonicalFilePath();
-    if (work.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    const QString target = info.canonicalFilePath();
-    return (!folder.isEmpty() && path_inside_folder(folder, work)) ||
-           (!target.isEmpty() && path_inside_folder(target, work));
-}
-
 bool same_file(const QString& a, const QString& b) {
     if (a == b)
         return true;
@@ -158,33 +146,28 @@ QString space_problem(const SpaceInputs& inputs, const QString& workFolder,
     return shortage.value_or(QString());
 }
 
-SpaceInputs space_inputs(const Tmain& w, const QString& source, const Segment& segment) {
-    const TVideoStreamInfo video = w.Decoder->GetVideoStreamInfo();
-    const TAudioStreamInfo audio = w.Decoder->GetAudioStreamInfo();
-    const AssemblySettings settings = w.assembly_settings();
+SpaceInputs space_inputs(const JobPlan& plan) {
     SpaceInputs in;
-    in.frameBytes = one_frame_bytes(source, segment);
-    in.lengthUs = segment.lengthUs;
-    const FrameRate rate = job_frame_rate(video);
-    in.rateNum = rate.num;
-    in.rateDen = rate.den;
-    in.sampleRate = audio.SampleRate;
-    in.channels = audio.Channels;
-    in.extractSound = w.radio_originalaudio->isChecked() || w.radio_backwardaudio->isChecked();
-    in.reverseSound = w.radio_backwardaudio->isChecked();
-    in.outputSound = !w.radio_an->isChecked();
-    // What the assembly will be told: its video bit rate, if any, and how the motion stretches
-    // the time.
+    in.frameBytes = one_frame_bytes(plan.source, plan.segment);
+    in.lengthUs = plan.segment.lengthUs;
+    in.rateNum = plan.rate.num;
+    in.rateDen = plan.rate.den;
+    if (plan.extractsSound()) {
+        in.sampleRate = plan.extraction.sampleRate;
+        in.channels = plan.facts.channels;
+    }
+    in.extractSound = plan.extractsSound();
+    in.reverseSound = plan.settings.sound == SoundSource::Reverse;
+    in.outputSound = plan.planned.sound;
+    in.outputTimeFactor =
+        plan.segment.lengthUs > 0 ? double(plan.planned.durationUs) / plan.segment.lengthUs : 1;
+    // What the assembly will be told: its video bit rate, if any.
     std::vector<ffoptions::Option> options;
-    ffexpected::Output plan;
     QString error;
-    if (ffoptions::parse(ffoptions::split_text(assembly_output_options(settings, w.source_facts())),
-                         options, error) &&
-        ffoutput::plan(w.output_path, options, plan, error)) {
+    if (ffoptions::parse(ffoptions::split_text(assembly_output_options(plan.settings, plan.facts)),
+                         options, error))
         for (const ffoptions::Option& o : options)
             if (o.base() == "b" && (o.specifier().isEmpty() || o.specifier().startsWith('v')))
                 in.outputBitRate = o.value.toLongLong();
-        in.outputTimeFactor = plan.videoFactor;
-    }
     return in;
 }

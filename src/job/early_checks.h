@@ -7,7 +7,7 @@
 
 #include <QString>
 
-class Tmain;
+struct JobPlan;
 
 // The replacement sound: a readable file in which FFmpeg finds sound.
 QString other_audio_problem(const QString& path);
@@ -16,17 +16,14 @@ QString output_folder_problem(const QString& outputPath);
 // FFmpeg knows a container for the output's name.
 QString output_format_problem(const QString& outputPath);
 
-// Whether `path`, or the file it leads to, lies in the work folder, which every job empties.
-bool in_work_folder(const QString& path);
 // Whether the two names are one file: the same text, or the same device and inode.
 bool same_file(const QString& a, const QString& b);
 
 // One picture from the middle of the segment encoded with the extraction's own options, into
 // memory: its size in bytes, 0 when it cannot be made.
 int64_t one_frame_bytes(const QString& source, const Segment& segment);
-// What the disk space of a job depends on, read from the main window; the one-picture encode
-// runs here.
-SpaceInputs space_inputs(const Tmain& window, const QString& source, const Segment& segment);
+// What the disk space of a job depends on; the one-picture encode runs here.
+SpaceInputs space_inputs(const JobPlan& plan);
 // The message when the work folder's disk or the output folder's lacks the space the job
 // needs; empty otherwise.
 QString space_problem(const SpaceInputs& inputs, const QString& workFolder,

@@ -1,10 +1,7 @@
 #include "job/frame_renaming.h"
 
-#include "common/workfolder.h"
-#include "job/p_batchaudioc.h"
 #include "job/reverse_rules.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 
@@ -34,17 +31,4 @@ RenameResult rename_into_reverse_order(const QString& folder,
         progress(++done, result.count);
     }
     return result;
-}
-
-bool Tbatchaudioc::rename_frames() {
-    const RenameResult result =
-        rename_into_reverse_order(work_folder(), [this](int done, int count) {
-            const int position = rename_percent(done, count);
-            // Repaint only when the bar moves: thousands of frames, a hundred steps.
-            if (position != Percent()) {
-                SetPercent(position);
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            }
-        });
-    return result.folderFound;
 }

@@ -1,10 +1,10 @@
 #include "job/p_batchaudioc.h"
 
-#include "app/p_main.h"
-#include "app/shell.h"
+#include "common/program.h"
 #include "job/progress_rules.h"
+#include "job/reverse_job.h"
 #include "platform/audio/audiofile.h"
-#include "platform/ffmpeg/fflibrary.h"
+#include "platform/widgets/dialogs.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-Tbatchaudioc::Tbatchaudioc(Tmain* main)
-    : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main) {
+Tbatchaudioc::Tbatchaudioc(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(window_title(QString()));
     setFont(program_font());
     setFixedSize(349, 105);
@@ -57,12 +57,6 @@ void Tbatchaudioc::ShowStage(const QString& text, bool cancellable, bool lastSta
     Button1->setEnabled(cancellable);
     stageClock_.start();
     lastStage_ = lastStage;
-    JobLog& log = main_->job_log;
-    log.write("Stage: " + text);
-    for (const TFFEncoder* encoder : {main_->FFencoder, main_->FFi2v})
-        if (encoder->Running())
-            for (int task = 0; task < encoder->TaskCount(); ++task)
-                log.command(fflibrary::ffmpegProgram(), encoder->TaskArguments(task));
     showProgress();
 }
 
@@ -78,10 +72,36 @@ int Tbatchaudioc::Percent() const {
     return progresstotal->value();
 }
 
-void Tbatchaudioc::EndJob() {
+void Tbatchaudioc::EndJob(const QString& workFolder) {
     stageClock_.invalidate();
     label_progress->clear();
-    main_->job_log.finish(main_->cancelled);
+    clear_folder(workFolder, Controls());
+}
+
+// The job's stages and Cancel.
+void Tbatchaudioc::Button1Click() {
+    job_->cancel();
+}
+
+void Tbatchaudioc::Timer_resound_doTimer() {
+    Timer_resound_do->stop();
+    transform_job = TransformJob::resound;
+    job_->reverseSound();
+}
+
+void Tbatchaudioc::AudioTransform21TransformBlock(int percent) {
+    job_->soundProgress(percent);
+}
+
+void Tbatchaudioc::AudioTransform21EndTransform() {
+    SetPercent(100);
+    if (transform_job == TransformJob::resound)
+        job_->soundReversed();
+}
+
+void Tbatchaudioc::timer_renamefile_doTimer() {
+    timer_renamefile_do->stop();
+    job_->renameFrames();
 }
 
 void Tbatchaudioc::showProgress() {

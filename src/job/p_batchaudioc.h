@@ -7,22 +7,25 @@
 #include <QString>
 
 #include "common/workfolder.h"
+#include "job/job_view.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class ReverseJob;
 class TAudioTransform2;
-class Tmain;
 
 // What the audio transform is doing: only the end of a job's sound reversal hands over to the
 // next stage.
 enum class TransformJob { none, resound };
 
-class Tbatchaudioc : public QDialog {
+class Tbatchaudioc : public QDialog, public JobView {
     Q_OBJECT
   public:
-    explicit Tbatchaudioc(Tmain* main);
+    explicit Tbatchaudioc(QWidget* owner);
+    // The job whose progress the dialog shows and whose stages its timers run.
+    void SetJob(ReverseJob* job) { job_ = job; }
 
     QLabel* Label1;
     QProgressBar* progresstotal;
@@ -36,16 +39,15 @@ class Tbatchaudioc : public QDialog {
     ProgressControls Controls();
 
     // A stage of the job begins: its text, the bar at 0, and Cancel enabled or not. The time
-    // left is measured from now, and the stage and the ffmpeg commands now running go to the
-    // job's log. In the last stage the time left is the whole job's.
-    void ShowStage(const QString& text, bool cancellable, bool lastStage = false);
-    // A new text for the stage under way.
-    void SetStageText(const QString& text);
-    void SetPercent(int percent);
-    int Percent() const;
-    // The job is over and its work folder is being cleared: no more time left is shown, and
-    // the job's log is closed.
-    void EndJob();
+    // left is measured from now. In the last stage the time left is the whole job's.
+    void ShowStage(const QString& text, bool cancellable, bool lastStage) override;
+    void SetStageText(const QString& text) override;
+    void SetPercent(int percent) override;
+    int Percent() const override;
+    // The job is over: no more time left is shown, the work folder is cleared under the bar,
+    // and the dialog closes.
+    void EndJob(const QString& workFolder) override;
+    QWidget* MessageOwner() override { return this; }
 
     void Button1Click();
     void Timer_resound_doTimer();
@@ -58,12 +60,8 @@ class Tbatchaudioc : public QDialog {
     void reject() override; // Esc presses Cancel while it is enabled
 
   private:
-    // The two stages that run here. The sound reversal returns its failure, empty when there
-    // is none; the renaming is false when the work folder is gone.
-    QString reverse_sound();
-    bool rename_frames();
     void showProgress();
-    Tmain* main_;
+    ReverseJob* job_ = nullptr;
     QElapsedTimer stageClock_;
     bool lastStage_ = false;
 };

@@ -13,7 +13,12 @@ QString filter_entry(const QString& extensionWithoutDot) {
            extensionWithoutDot.toLower() + QStringLiteral("|");
 }
 
-// FFmpeg's time syntax to the microsecond: "00:00:01.500000", "-00:00:00.010000".
+FrameRate usable(FrameRate rate) {
+    return rate.num > 0 && rate.den > 0 ? rate : FrameRate{25, 1};
+}
+
+} // namespace
+
 QString precise_time_text(int64_t us) {
     const uint64_t magnitude = us < 0 ? 0 - static_cast<uint64_t>(us) : static_cast<uint64_t>(us);
     const uint64_t seconds = magnitude / 1000000;
@@ -23,16 +28,6 @@ QString precise_time_text(int64_t us) {
                              static_cast<unsigned long long>(seconds % 60),
                              static_cast<unsigned long long>(magnitude % 1000000));
 }
-
-FrameRate usable(FrameRate rate) {
-    return rate.num > 0 && rate.den > 0 ? rate : FrameRate{25, 1};
-}
-
-long double fraction(int value, int max) {
-    return max == 0 ? 0.0L : static_cast<long double>(value) / max;
-}
-
-} // namespace
 
 SaveDialogSetup save_dialog_setup(const QString& sourcePath, bool startAtMinimum) {
     const QString extension = file_extension(sourcePath);
@@ -68,26 +63,6 @@ SaveDialogSetup save_dialog_setup(const QString& sourcePath, bool startAtMinimum
     return setup;
 }
 
-Segment segment_of(int beginValue, int beginMax, int endValue, int endMax, int64_t durationUs) {
-    const long double begin = fraction(beginValue, beginMax);
-    const long double end = fraction(endValue, endMax);
-    const auto duration = static_cast<long double>(durationUs);
-    return {round_even_extended(begin * duration), round_even_extended((end - begin) * duration)};
-}
-
-SegmentFrames segment_frames(const Segment& s, FrameRate rate) {
-    const FrameRate r = usable(rate);
-    const auto frame_at = [&](int64_t us) {
-        return round_even_extended(static_cast<long double>(us) * r.num / r.den / 1000000);
-    };
-    return {frame_at(s.startUs), frame_at(s.startUs + s.lengthUs)};
-}
-
-int64_t grid_time(long double frames, FrameRate rate) {
-    const FrameRate r = usable(rate);
-    return round_even_extended(frames * r.den * 1000000 / r.num);
-}
-
 Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t seekUs) {
     const FrameRate rate = usable(facts.rate);
     const SegmentFrames frames = segment_frames(s, rate);
@@ -103,6 +78,8 @@ Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t
     e.soundFirstSample =
         round_even_extended(static_cast<long double>(firstUs) * e.sampleRate / 1000000);
     e.soundLengthUs = grid_time(e.frames, rate);
+    e.videoStream = facts.videoStream;
+    e.soundStream = facts.soundStream;
     return e;
 }
 
@@ -113,7 +90,8 @@ QString frames_input_options(const Extraction& e) {
 }
 
 QString frames_output_options(const Extraction& e) {
-    return QStringLiteral(" -copyts -ss %1 -frames:v %2 -fps_mode cfr -r %3/%4")
+    return QStringLiteral(" -map 0:%1 -copyts -ss %2 -frames:v %3 -fps_mode cfr -r %4/%5")
+               .arg(e.videoStream)
                .arg(precise_time_text(e.trimUs))
                .arg(e.frames)
                .arg(e.rate.num)
@@ -126,7 +104,8 @@ QString picture_output_options() {
 }
 
 QString sound_output_options(const Extraction& e) {
-    return QStringLiteral(" -copyts -map 0:a:0 -t ") + precise_time_text(e.soundLengthUs) +
+    return QStringLiteral(" -copyts -map 0:%1 -t ").arg(e.soundStream) +
+           precise_time_text(e.soundLengthUs) +
            QStringLiteral(" -y -q:a 0 -af aresample=%1:async=1:first_pts=%2,apad,asetpts=N/SR/TB")
                .arg(e.sampleRate)
                .arg(e.soundFirstSample);

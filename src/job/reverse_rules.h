@@ -4,6 +4,7 @@
 
 #include "settings/picture_rules.h"
 #include "source/loading_rules.h"
+#include "source/segment_rules.h"
 
 #include <QString>
 #include <QVector>
@@ -16,11 +17,8 @@ struct SaveDialogSetup {
 // `sourcePath` is the loaded source; `startAtMinimum` when the start slider is at its minimum.
 SaveDialogSetup save_dialog_setup(const QString& sourcePath, bool startAtMinimum);
 
-struct Segment {
-    int64_t startUs = 0, lengthUs = 0;
-};
-// From the two sliders' values and maxima; a zero maximum counts as position 0.
-Segment segment_of(int beginValue, int beginMax, int endValue, int endMax, int64_t durationUs);
+// FFmpeg's time syntax to the microsecond: "00:00:01.500000", "-00:00:00.010000".
+QString precise_time_text(int64_t us);
 
 // What the extraction needs to know of the loaded source.
 struct ExtractionFacts {
@@ -28,6 +26,8 @@ struct ExtractionFacts {
     int64_t firstPictureUs = 0; // the first picture's time in the file's own clock
     int32_t sampleRate = 0;     // of the first sound stream
     bool ownTimes = true;       // false: a raw stream, whose pictures are counted instead
+    int videoStream = -1;       // the streams taken, by their index in the file
+    int soundStream = -1;
 };
 
 // The segment as the extraction writes it. Times are in the file's own clock, which the
@@ -42,20 +42,8 @@ struct Extraction {
     int32_t sampleRate = 0;
     int64_t soundFirstSample = 0; // the sound starts at this sample of the file's own clock
     int64_t soundLengthUs = 0;    // and lasts as long as the pictures
+    int videoStream = -1, soundStream = -1;
 };
-
-// Frame k of the rate's grid lies k / rate after the first picture (25 per second when the
-// rate is not usable); the segment holds the frames from round(start * rate) up to, not
-// including, round((start + length) * rate).
-struct SegmentFrames {
-    int64_t first = 0, end = 0;
-};
-SegmentFrames segment_frames(const Segment& s, FrameRate rate);
-// Microseconds of `frames` frames of the rate's grid, rounded to the nearest, ties to even.
-int64_t grid_time(long double frames, FrameRate rate);
-// How far off the grid, in frames, a picture's time may lie and still be that grid frame's
-// picture: the extraction cuts the pictures this much before the first of them.
-constexpr long double GRID_TOLERANCE = 0.25L;
 
 // The segment's frames as the extraction writes them; `seekUs` comes from the decoder's
 // InputSeekBefore.
@@ -64,13 +52,14 @@ Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t
 // " -ss 00:00:12.000000", nothing to decode from the beginning, or " -r 25/1" to count the
 // pictures of a raw stream from the beginning.
 QString frames_input_options(const Extraction& e);
-// " -copyts -ss 00:00:13.990000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 -f image2":
-// one picture for every 1/rate seconds, repeating a picture where the source leaves a gap.
+// " -map 0:0 -copyts -ss 00:00:13.990000 -frames:v 100 -fps_mode cfr -r 25/1 -y -q:v 0 -f
+// image2": the pictures of the chosen stream alone, one for every 1/rate seconds, repeating a
+// picture where the source leaves a gap.
 QString frames_output_options(const Extraction& e);
 // " -y -q:v 0 -f image2": how the extraction writes each picture.
 QString picture_output_options();
-// " -copyts -map 0:a:0 -t 00:00:04.000000 -y -q:a 0 -af aresample=48000:async=1:first_pts=
-// 672000,apad,asetpts=N/SR/TB": the first sound stream from the first picture's instant for
+// " -copyts -map 0:1 -t 00:00:04.000000 -y -q:a 0 -af aresample=48000:async=1:first_pts=
+// 672000,apad,asetpts=N/SR/TB": the chosen sound stream from the first picture's instant for
 // the pictures' length, silent where the source has no sound.
 QString sound_output_options(const Extraction& e);
 // The filters that make the frames' pictures fit to be JPEG work images, as " -vf ...", or

@@ -115,9 +115,12 @@ QString filter_option(const char* option, const QString& chain) {
 } // namespace
 
 QString assembly_output_options(const AssemblySettings& settings, const SourceFacts& source) {
-    QString options = QStringLiteral(" -y -shortest");
+    QString options = QStringLiteral(" -y");
     QString videoChain;
-    QString audioChain;
+    // The sound lasts as long as the pictures: what is left of it after they end is cut (by the
+    // output's time), and where it ends first, silence follows. Padded before the tempo
+    // changes it, so the tempo filter gets enough of a short sound to work on.
+    QString audioChain = settings.sound == SoundSource::Mute ? QString() : QStringLiteral(",apad");
 
     if (settings.changeVolume)
         audioChain += QStringLiteral(",volume=") + number_text(settings.volume / 100.0);

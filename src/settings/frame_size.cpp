@@ -7,6 +7,7 @@
 #include "platform/widgets/spinedit.h"
 #include "settings/framesize_rules.h"
 #include "settings/p_setcrop.h"
+#include "settings/setting_limits.h"
 #include "source/frame_rate.h"
 #include "source/preview_search.h"
 
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int SIZE_LIMIT = 10000;
-
 void enable_custom(Tmain* w, bool on) {
     for (QWidget* control :
          {static_cast<QWidget*>(w->EdCustomWidth2), static_cast<QWidget*>(w->EdCustomHeight2),
@@ -32,7 +31,7 @@ void enable_custom(Tmain* w, bool on) {
 bool reads_above_limit(const TSpinEdit* field) {
     bool isNumber = false;
     const qlonglong value = field->Text().toLongLong(&isNumber);
-    return isNumber && value > SIZE_LIMIT;
+    return isNumber && value > SIDE_MAX;
 }
 
 } // namespace
@@ -66,7 +65,7 @@ static void follow(Tmain* w, TSpinEdit* edited, TSpinEdit* other, int from, int 
     busy = true;
     other->SetText(QString::number(*value));
     if (reads_above_limit(other)) {
-        other->SetValue(SIZE_LIMIT);
+        other->SetValue(SIDE_MAX);
         w->cb_proportion2->setChecked(false);
         w->cb_proportion2Click();
     }
@@ -96,8 +95,8 @@ void Tmain::cb_proportion2Click() {
         }
         EdCustomHeight2->SetText(QString::number(*height));
     }
-    if (EdCustomHeight2->Value() > SIZE_LIMIT)
-        EdCustomHeight2->SetValue(SIZE_LIMIT);
+    if (EdCustomHeight2->Value() > SIDE_MAX)
+        EdCustomHeight2->SetValue(SIDE_MAX);
 }
 
 void Tmain::EdCustomWidth2Exit() {

@@ -4,7 +4,7 @@
 #include "platform/widgets/imageenview.h"
 #include "platform/widgets/spinedit.h"
 #include "settings/p_setcrop.h"
-#include "source/frame_rate.h"
+#include "settings/source_facts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,24 +12,7 @@
 #include <QRadioButton>
 
 SourceFacts Tmain::source_facts() const {
-    const TVideoStreamInfo video = Decoder->GetVideoStreamInfo();
-    SourceFacts facts;
-    facts.infoText = Decoder->GetFileInfoText();
-    // The images are read back at the job's rate, whatever the source's average.
-    const FrameRate rate = job_frame_rate(video);
-    facts.rateNum = rate.num;
-    facts.rateDen = rate.den;
-    facts.channels = Decoder->GetAudioStreamInfo().Channels;
-    facts.width = video.Width;
-    facts.height = video.Height;
-    facts.videoBitRate = video.BitRate;
-    facts.fileBitRate = Decoder->GetFileStreamInfo().BitRate;
-    facts.amrEncoder = ffoutput::default_audio_encoder_available(".3gp");
-    const TPictureInfo picture = Decoder->GetPictureInfo();
-    facts.picture = {picture.ColorSpace,    picture.ColorPrimaries,
-                     picture.ColorTransfer, picture.FullRange,
-                     picture.Rgb,           picture.Interlaced};
-    return facts;
+    return source_facts_of(*Decoder);
 }
 
 AssemblySettings Tmain::assembly_settings() const {
@@ -58,6 +41,7 @@ AssemblySettings Tmain::assembly_settings() const {
     s.cropRight = view->SelectionRight();
     s.cropBottom = view->SelectionBottom();
     s.sourcePath = label_fromvideo->text();
+    s.otherAudioPath = edit_otheraudio->text();
     s.outputPath = output_path;
     s.containerVideoCodec = ffoutput::default_video_codec(output_path);
     return s;

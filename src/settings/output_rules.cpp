@@ -171,12 +171,15 @@ QString tempo_piece(int tempo) {
     return {};
 }
 
+double motion_factor(int motion) {
+    // Two decimals, cut rather than rounded.
+    return motion > 0 ? (10000 / motion) / 100.0 : 1;
+}
+
 QString motion_piece(int motion) {
     if (motion <= 0)
         return {};
-    // Two decimals, cut rather than rounded.
-    const double factor = (10000 / motion) / 100.0;
-    return QStringLiteral(",setpts=") + number_text(factor) + QStringLiteral("*PTS");
+    return QStringLiteral(",setpts=") + number_text(motion_factor(motion)) + QStringLiteral("*PTS");
 }
 
 QString image_input_options(int32_t rateNum, int32_t rateDen) {

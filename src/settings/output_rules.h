@@ -33,6 +33,8 @@ QString ffframesize_rule(const QString& width, const QString& height, const QStr
 // The pieces of the filter chains.
 QString tempo_piece(int tempo); // ",atempo=2,atempo=1.5" for 300; empty below 20; above 800 as 800
 QString motion_piece(int motion); // ",setpts=0.5*PTS" for 200; empty for 0 or less
+// The pictures' times are multiplied by this at `motion` per cent (0.5 for 200); 1 for 0 or less.
+double motion_factor(int motion);
 
 // The input option of the image sequence: read at the source's frame rate, 25 when the rate is
 // not known.
@@ -55,11 +57,12 @@ struct AssemblySettings {
     bool pad = false;
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
     QString sourcePath, outputPath;
+    QString otherAudioPath; // the sound of "Other Audio File"
     // The video codec FFmpeg gives the output when the options name none ("mpeg1video").
     QString containerVideoCodec;
 };
 
-// The whole output option text: " -y -shortest" ... " -vf ..." " -af ...". A tempo above
+// The whole output option text: " -y" ... " -vf ..." " -af apad...". A tempo above
 // 800 is taken as 800. Throws std::invalid_argument when a custom size text is not a whole
 // number.
 QString assembly_output_options(const AssemblySettings& settings, const SourceFacts& source);

@@ -1,7 +1,7 @@
 #pragma once
 // Labels, segment bar and preview pictures of the cut range.
 
-#include "job/reverse_rules.h"
+#include "source/segment_rules.h"
 
 #include <QString>
 #include <cstdint>

@@ -2,7 +2,6 @@
 #include "app/dialog_folder.h"
 #include "app/p_main.h"
 #include "common/workfolder.h"
-#include "job/early_checks.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/rxslider.h"
 #include "platform/widgets/spinedit.h"

@@ -296,6 +296,17 @@ AudioReverseResult reverse_audio_file(const QString& input, const QString& outpu
     return {true, {}};
 }
 
+int64_t wav_length_us(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return -1;
+    sf_close(file);
+    if (info.samplerate <= 0)
+        return -1;
+    return static_cast<int64_t>(info.frames) * 1000000 / info.samplerate;
+}
+
 bool TAudioTransform2::Reverse(const QString& input, const QString& output) {
     const AudioReverseResult result =
         reverse_audio_file(input, output, [this](int percent) { emit OnTransformBlock(percent); });

@@ -18,6 +18,10 @@ struct AudioReverseResult {
 AudioReverseResult reverse_audio_file(const QString& input, const QString& output,
                                       const std::function<void(int)>& percent);
 
+// How long the sound of a file libsndfile reads lasts, in microseconds; -1 when it cannot be
+// read.
+int64_t wav_length_us(const QString& path);
+
 // The transform component of the progress dialog: runs the reversal and reports it.
 class TAudioTransform2 : public QObject {
     Q_OBJECT

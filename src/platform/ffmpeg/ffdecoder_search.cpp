@@ -70,9 +70,8 @@ bool TFFDecoder::Seek(int flags, int64_t positionUs) {
         // Rounding towards the wanted side keeps a backward seek from landing on the next
         // frame when the position falls between two ticks of the stream's clock.
         const auto rounding = (flags & SEEK_FLAG_BACKWARD) ? AV_ROUND_DOWN : AV_ROUND_UP;
-        target = av_rescale_q_rnd(positionUs, AV_TIME_BASE_Q, stream->time_base, rounding);
-        if (stream->start_time != AV_NOPTS_VALUE)
-            target += stream->start_time;
+        target = av_rescale_q_rnd(positionUs, AV_TIME_BASE_Q, stream->time_base, rounding) +
+                 d->origin(stream);
     } else if (d->format->start_time != AV_NOPTS_VALUE) {
         target += d->format->start_time;
     }
@@ -170,9 +169,8 @@ bool TFFDecoder::State::decodesOnSooner(int64_t afterUs, int64_t atUs) const {
     const AVRational rate = stream->r_frame_rate.num > 0 ? stream->r_frame_rate : AVRational{25, 1};
     const int64_t heldBack =
         av_rescale_q(stream->codecpar->video_delay, av_inv_q(rate), AV_TIME_BASE_Q);
-    int64_t timestamp = av_rescale_q(atUs - heldBack, AV_TIME_BASE_Q, stream->time_base);
-    if (stream->start_time != AV_NOPTS_VALUE)
-        timestamp += stream->start_time;
+    const int64_t timestamp =
+        av_rescale_q(atUs - heldBack, AV_TIME_BASE_Q, stream->time_base) + origin(stream);
     const AVIndexEntry* key =
         avformat_index_get_entry_from_timestamp(stream, timestamp, AVSEEK_FLAG_BACKWARD);
     return !key || microsecondsFromStart(key->timestamp, stream) <= afterUs;

@@ -165,10 +165,13 @@ struct TFFDecoder::State {
         return true;
     }
 
+    // Where the stream's times count from: its first picture that decodes.
+    int64_t origin(const AVStream* stream) const {
+        return stream->start_time != AV_NOPTS_VALUE ? timing.startTicks : 0;
+    }
+
     int64_t microsecondsFromStart(int64_t timestamp, const AVStream* stream) const {
-        if (stream->start_time != AV_NOPTS_VALUE)
-            timestamp -= stream->start_time;
-        return av_rescale_q(timestamp, stream->time_base, AV_TIME_BASE_Q);
+        return av_rescale_q(timestamp - origin(stream), stream->time_base, AV_TIME_BASE_Q);
     }
 
     void restart() {

@@ -51,7 +51,19 @@ std::optional<int64_t> output_window(const Output& out, int64_t shift,
 int64_t output_duration(const std::vector<Input>& inputs, const Output& output) {
     const Input* video = nullptr;
     const Input* audio = nullptr;
+    for (const Map& map : output.maps) {
+        if (map.input < 0 || map.input >= static_cast<int>(inputs.size()))
+            continue;
+        const Input& in = inputs[static_cast<size_t>(map.input)];
+        const bool any = map.kind == Map::Kind::Any;
+        if (!video && in.hasVideo && (any || map.kind == Map::Kind::Video))
+            video = &in;
+        if (!audio && in.hasAudio && (any || map.kind == Map::Kind::Audio))
+            audio = &in;
+    }
     for (const Input& in : inputs) {
+        if (!output.maps.empty())
+            break;
         if (in.hasVideo && (!video || in.videoArea > video->videoArea))
             video = &in;
         if (in.hasAudio && (!audio || in.audioChannels > audio->audioChannels))

@@ -22,6 +22,12 @@ struct Input {
     std::optional<int64_t> stop;     // -to
 };
 
+// A "-map" of the output: streams of one input, of one kind or of any.
+struct Map {
+    int input = 0;
+    enum class Kind { Any, Video, Audio, Other } kind = Kind::Any;
+};
+
 // The output side of a task.
 struct Output {
     bool videoPossible = true; // the container takes pictures and -vn is not given
@@ -35,6 +41,9 @@ struct Output {
     bool copyts = false;                // -ss and -to count in the input file's own clock
     std::optional<int64_t> videoFrames; // the time of -frames:v pictures at the -r rate
     bool audioEndless = false;          // the audio filters pad on without end ("apad")
+    // The streams the output takes; none: FFmpeg's own choice, the largest picture and the
+    // sound with the most channels.
+    std::vector<Map> maps;
 };
 
 // Microseconds; 0 when nothing of the task has a known length.

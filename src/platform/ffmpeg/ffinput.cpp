@@ -137,4 +137,17 @@ bool probe(const QString& file, const std::vector<ffoptions::Option>& options,
     return true;
 }
 
+QVector<int> sound_streams(const QString& file) {
+    QVector<int> streams;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, QFile::encodeName(file).constData(), nullptr, nullptr) < 0)
+        return streams;
+    if (avformat_find_stream_info(ctx, nullptr) >= 0)
+        for (unsigned i = 0; i < ctx->nb_streams; ++i)
+            if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                streams << int(i);
+    avformat_close_input(&ctx);
+    return streams;
+}
+
 } // namespace ffinput

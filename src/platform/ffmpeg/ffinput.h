@@ -6,6 +6,7 @@
 #include "platform/ffmpeg/ffoptions.h"
 
 #include <QString>
+#include <QVector>
 #include <vector>
 
 namespace ffinput {
@@ -14,5 +15,8 @@ namespace ffinput {
 // or directory").
 bool probe(const QString& file, const std::vector<ffoptions::Option>& options,
            ffexpected::Input& facts, QString& error);
+
+// The indexes of the sound streams of `file`, in the file's order; none when it cannot be read.
+QVector<int> sound_streams(const QString& file);
 
 } // namespace ffinput

@@ -126,6 +126,25 @@ std::optional<int64_t> frames_time(const std::vector<Option>& options) {
     return av_rescale_q(count, av_inv_q(r), AV_TIME_BASE_Q);
 }
 
+// "-map 1:a:0", "-map 0:3", "-map 0": the input and the kind of stream it takes; none for a
+// negative map or one of another form.
+std::optional<ffexpected::Map> map_of(const QString& value) {
+    const QStringList parts = value.split(u':');
+    bool isNumber = false;
+    const int input = parts.value(0).toInt(&isNumber);
+    if (!isNumber || input < 0)
+        return std::nullopt;
+    using Kind = ffexpected::Map::Kind;
+    const QString kind = parts.value(1);
+    if (kind == "v" || kind == "V")
+        return ffexpected::Map{input, Kind::Video};
+    if (kind == "a")
+        return ffexpected::Map{input, Kind::Audio};
+    if (kind.isEmpty() || kind.front().isDigit())
+        return ffexpected::Map{input, Kind::Any};
+    return ffexpected::Map{input, Kind::Other};
+}
+
 const AVOutputFormat* guessed_format(const QByteArray& file, const std::vector<Option>& options) {
     if (const Option* f = ffoptions::last(options, {"f"}))
         return av_guess_format(f->value.toUtf8().constData(), nullptr, nullptr);
@@ -205,6 +224,10 @@ bool plan(const QString& file, const std::vector<Option>& options, ffexpected::O
     out.copyts = ffoptions::has_flag(options, "copyts");
     out.videoFrames = frames_time(options);
     out.audioEndless = fffilters::pads_without_end(chain_for(options, AVMEDIA_TYPE_AUDIO));
+    for (const Option& o : options)
+        if (o.base() == "map")
+            if (const std::optional<ffexpected::Map> map = map_of(o.value))
+                out.maps.push_back(*map);
     return true;
 }
 

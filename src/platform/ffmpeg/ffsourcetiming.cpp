@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 extern "C" {
@@ -115,6 +116,46 @@ Scan scan_all(const QString& path, int stream, bool ownTimes) {
     return scan;
 }
 
+// The time of the first picture of `stream` that decodes, in its time base, decoding from the
+// beginning as the `ffmpeg` program does; none when none of the first pictures decodes.
+std::optional<int64_t> first_decoded_time(const QString& path, int stream) {
+    Input in(path);
+    if (!in.has(stream))
+        return std::nullopt;
+    const AVStream* st = in.ctx()->streams[stream];
+    const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
+    AVCodecContext* codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+    const std::unique_ptr<AVCodecContext*, void (*)(AVCodecContext**)> closing(
+        &codec, avcodec_free_context);
+    if (!codec || avcodec_parameters_to_context(codec, st->codecpar) < 0)
+        return std::nullopt;
+    codec->pkt_timebase = st->time_base;
+    codec->thread_count = 1;
+    if (avcodec_open2(codec, decoder, nullptr) < 0)
+        return std::nullopt;
+    AVFrame* frame = av_frame_alloc();
+    const std::unique_ptr<AVFrame*, void (*)(AVFrame**)> freeing(&frame, av_frame_free);
+    const auto decoded = [&]() -> std::optional<int64_t> {
+        if (avcodec_receive_frame(codec, frame) < 0)
+            return std::nullopt;
+        const int64_t at = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                               ? frame->best_effort_timestamp
+                               : frame->pts;
+        return at != AV_NOPTS_VALUE ? std::optional(at) : std::nullopt;
+    };
+    // A stream that no key frame starts is given a few hundred pictures to recover in.
+    constexpr int kMostPackets = 600;
+    for (int n = 0; n < kMostPackets; ++n) {
+        const AVPacket* packet = in.next(stream);
+        if (!packet || avcodec_send_packet(codec, packet) < 0)
+            break;
+        if (const std::optional<int64_t> at = decoded())
+            return at;
+    }
+    avcodec_send_packet(codec, nullptr);
+    return decoded();
+}
+
 } // namespace
 
 bool measure(const QString& path, int stream, VideoTiming& timing) {
@@ -125,8 +166,11 @@ bool measure(const QString& path, int stream, VideoTiming& timing) {
     const AVStream* st = ctx->streams[stream];
     timing = VideoTiming{};
     timing.ownTimes = st->start_time != AV_NOPTS_VALUE;
-    if (timing.ownTimes)
-        timing.start = microseconds(st->start_time, st->time_base);
+    if (timing.ownTimes) {
+        timing.startTicks =
+            std::max(st->start_time, first_decoded_time(path, stream).value_or(st->start_time));
+        timing.start = microseconds(timing.startTicks, st->time_base);
+    }
 
     // A duration guessed from the bit rate is no measure at all: such files are read whole.
     const bool durationKnown = ctx->duration != AV_NOPTS_VALUE && ctx->duration > kSecond &&

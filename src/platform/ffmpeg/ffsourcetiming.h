@@ -10,7 +10,11 @@
 namespace ffsourcetiming {
 
 struct VideoTiming {
-    int64_t start = 0; // the first picture's time in the file's own clock, microseconds
+    // The first picture's time in the file's own clock, microseconds, and in the stream's time
+    // base: the first one that decodes, for a file cut inside a group of pictures begins with
+    // pictures that refer to others it does not hold, and FFmpeg leaves those out.
+    int64_t start = 0;
+    int64_t startTicks = 0;
     int64_t span = -1; // from the first picture to the end of the last one; -1 when unknown
     // Whether the file gives its pictures times of their own. Raw streams (MPEG video, H.264)
     // only give their order: FFmpeg makes times up for them that are not even evenly spaced,

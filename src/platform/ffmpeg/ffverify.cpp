@@ -16,6 +16,9 @@ namespace ffverify {
 namespace {
 
 void add_packet(StreamFacts& facts, const AVPacket& packet, AVRational timeBase) {
+    // An encoder's priming that the container tells players to drop is not played.
+    if (packet.flags & AV_PKT_FLAG_DISCARD)
+        return;
     const int64_t at = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
     if (at == AV_NOPTS_VALUE) {
         ++facts.packets;
@@ -38,6 +41,12 @@ int64_t duration_tolerance(int64_t expected, int64_t frameInterval, int64_t soun
 
 QString seconds(int64_t us) {
     return QString::number(double(us) / 1e6, 'f', 2) + " s";
+}
+
+// "0.057 s before", "0.040 s after"
+QString seconds_apart(int64_t us) {
+    return QString::number(double(std::abs(us)) / 1e6, 'f', 3) +
+           (us < 0 ? " s before" : " s after");
 }
 
 } // namespace
@@ -65,6 +74,12 @@ OutputFacts read_output(const QString& path) {
     }
     const int video = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const int sound = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVMediaType type = ctx->streams[i]->codecpar->codec_type;
+        ++(type == AVMEDIA_TYPE_VIDEO   ? facts.videoStreams
+           : type == AVMEDIA_TYPE_AUDIO ? facts.soundStreams
+                                        : facts.otherStreams);
+    }
     const std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(
         av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
     while ((code = av_read_frame(ctx, packet.get())) >= 0) {
@@ -91,11 +106,29 @@ QString problem(const OutputFacts& facts, const Expected& expected) {
         return "holds no pictures";
     if (expected.sound && facts.sound.packets == 0)
         return "holds no sound";
+    if (facts.videoStreams > 1)
+        return QString("holds %1 picture streams where one was expected").arg(facts.videoStreams);
+    if (!expected.sound && facts.soundStreams > 0)
+        return "holds sound where none was chosen";
+    if (facts.soundStreams > 1)
+        return QString("holds %1 sound streams where one was expected").arg(facts.soundStreams);
+    if (facts.otherStreams > 0)
+        return "holds streams that were not chosen";
+    if (expected.pictures >= 0 &&
+        std::abs(facts.video.packets - expected.pictures) > expected.picturesSlack)
+        return QString("holds %1 pictures where %2 were expected")
+            .arg(facts.video.packets)
+            .arg(expected.pictures);
+    const int64_t frameInterval = facts.video.span() / facts.video.packets;
+    // A sound encoder's start delay, up to a packet, is not recorded by every container.
+    if (expected.sound &&
+        std::abs(facts.sound.start - facts.video.start) > frameInterval + facts.sound.longestPacket)
+        return "has its sound start " + seconds_apart(facts.sound.start - facts.video.start) +
+               " its pictures";
     if (expected.duration <= 0)
         return {};
-    const int64_t tolerance =
-        duration_tolerance(expected.duration, facts.video.span() / facts.video.packets,
-                           expected.sound ? facts.sound.longestPacket : 0);
+    const int64_t tolerance = duration_tolerance(expected.duration, frameInterval,
+                                                 expected.sound ? facts.sound.longestPacket : 0);
     // Every stream must reach the expected end. Only the shortest is held to it from above:
     // -shortest stops the others once it has ended, but what their encoders still hold then
     // is written out (x264 holds up to about 40 pictures).

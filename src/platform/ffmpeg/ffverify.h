@@ -9,8 +9,10 @@ namespace ffverify {
 
 // What the file is expected to hold.
 struct Expected {
-    bool sound = false;   // a sound stream must be there besides the pictures
-    int64_t duration = 0; // microseconds; 0 when unknown (not compared then)
+    bool sound = false;        // one sound stream must be there besides the pictures, else none
+    int64_t duration = 0;      // microseconds; 0 when unknown (not compared then)
+    int64_t pictures = -1;     // how many pictures; -1 when they are not counted
+    int64_t picturesSlack = 0; // how far off that count may be
 };
 
 // What reading every packet of one stream found; times in microseconds.
@@ -27,6 +29,7 @@ struct OutputFacts {
     QString openError;        // why it cannot be opened; empty when it can
     QString readError;        // why it cannot be read to its end; empty when it can
     StreamFacts video, sound; // the best stream of each kind; no packets when there is none
+    int videoStreams = 0, soundStreams = 0, otherStreams = 0;
 };
 
 // True when the container that FFmpeg picks for `path` by its extension carries sound.
@@ -37,11 +40,14 @@ bool takes_sound(const QString& path);
 OutputFacts read_output(const QString& path);
 
 // What is wrong with the file, in words that follow "the new file" ("holds no sound", "has
-// pictures for 1.20 s where 2.00 s were expected"); empty when nothing is. Every stream asked
-// for must last the expected time, and the shortest of them no longer, give or take two frame
-// intervals (one at each end: a last picture whose display time is not stored, an encoder's
-// start offset), the longest sound packet (sound ends on a whole packet) and 2 % of the
-// expected time (lengths that the inputs' headers state are not exact).
+// pictures for 1.20 s where 2.00 s were expected"); empty when nothing is. It holds one
+// picture stream, a sound stream exactly when one is asked for, and nothing else; as many
+// pictures as asked for; and its sound starts within one picture of its pictures (and one
+// sound packet, a sound encoder's start delay that not every container records). Every stream
+// asked for must last the expected time, and the shortest of them no longer, give or take two
+// frame intervals (one at each end: a last picture whose display time is not stored, an
+// encoder's start offset), the longest sound packet (sound ends on a whole packet) and 2 % of
+// the expected time (lengths that the inputs' headers state are not exact).
 QString problem(const OutputFacts& facts, const Expected& expected);
 
 // read_output and problem together.

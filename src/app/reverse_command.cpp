@@ -1,12 +1,14 @@
-// The Reverse command's checks: the loaded source, the work folder, the options, the output
-// file and the disk space.
+// The Reverse command: its checks, each refusal with its message, and the job's plan read
+// once from the controls.
 #include "app/dialog_folder.h"
+#include "app/error_box.h"
 #include "app/p_main.h"
 #include "common/helpers_rules.h"
 #include "common/workfolder.h"
 #include "job/early_check_rules.h"
 #include "job/early_checks.h"
-#include "job/job_error.h"
+#include "job/p_batchaudioc.h"
+#include "job/plan_reading.h"
 #include "platform/widgets/imageenview.h"
 #include "platform/widgets/rxslider.h"
 #include "settings/p_setcrop.h"
@@ -28,7 +30,7 @@ bool Tmain::source_is_loaded(const QString& source) {
     return true;
 }
 
-std::optional<Segment> Tmain::job_checks(const QString& source) {
+std::optional<JobPlan> Tmain::job_checks(const QString& source) {
     const auto refuse = [this](const QString& text) {
         error_box(this, text);
         return std::nullopt;
@@ -38,7 +40,7 @@ std::optional<Segment> Tmain::job_checks(const QString& source) {
         return refuse("Can not create tmp folder. Please be sure the installation folder is NOT "
                       "read only!");
     if (!folder_is_empty(folder))
-        clear_work_folder();
+        clear_folder(folder, batchaudioc->Controls());
     if (radio_otheraudio->isChecked() && edit_otheraudio->text().trimmed().isEmpty())
         return refuse("Please select the audio file");
     if (radio_otheraudio->isChecked())
@@ -90,9 +92,16 @@ std::optional<Segment> Tmain::job_checks(const QString& source) {
         !DialogService::instance().confirm(
             this, "Confirm", output_path + " already exists.\nDo you want to replace it?"))
         return std::nullopt;
-    if (const QString problem = space_problem(space_inputs(*this, source, segment), folder,
-                                              QFileInfo(output_path).absolutePath());
+    JobPlan plan = read_plan(source, segment);
+    if (const QString problem =
+            space_problem(space_inputs(plan), folder, QFileInfo(output_path).absolutePath());
         !problem.isEmpty())
         return refuse(problem);
-    return segment;
+    return plan;
+}
+
+JobPlan Tmain::read_plan(const QString& source, const Segment& segment) const {
+    AssemblySettings settings = assembly_settings();
+    settings.sourcePath = source;
+    return plan_of(*Decoder, settings, segment);
 }

@@ -1,0 +1,49 @@
+#pragma once
+// Everything a reverse job does, decided once when the Reverse command starts. Every stage
+// builds its ffmpeg arguments from it, and every hand-over and the output are checked against
+// it: the chosen pictures, each once, in reverse order, in step with the chosen sound.
+
+#include "common/file_identity.h"
+#include "job/reverse_rules.h"
+#include "settings/output_rules.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The output the assembly is to write, as the plan works it out.
+struct PlannedOutput {
+    int64_t durationUs = 0;
+    int64_t pictures = 0;        // how many the output holds
+    int64_t picturesSlack = 0;   // how far off that count may be (a changed motion)
+    bool sound = false;          // the output carries a sound stream
+};
+
+struct JobPlan {
+    // The source and the streams taken from it, by their index in the file.
+    QString source;
+    FileIdentity sourceIdentity;
+    int videoStream = -1;
+    int soundStream = -1; // extracted for "Original Sound" and "Reverse Sound"; -1 otherwise
+
+    // "Other Audio File": the file and the sound stream taken from it.
+    QString otherAudio;
+    int otherAudioStream = -1;       // its index in the file
+    int otherAudioSoundNumber = -1;  // the how-manieth sound stream of the file it is
+    std::optional<int64_t> otherAudioUs; // its length when the file states it exactly
+
+    Segment segment;       // on the sliders' scale
+    FrameRate rate;        // the job's one frame rate
+    Extraction extraction; // the first picture, how many, and the sound's cut
+    SourceFacts facts;     // the displayed size, colours and the source's description
+
+    AssemblySettings settings; // the sound, the speeds, the size; source and output paths
+    QString output;            // the chosen file
+    QString extension;         // its extension, dot included, as the user wrote it
+    PlannedOutput planned;
+
+    bool extractsSound() const {
+        return settings.sound == SoundSource::Original || settings.sound == SoundSource::Reverse;
+    }
+    int64_t pictures() const { return extraction.frames; }
+};

@@ -1,0 +1,38 @@
+#include "job/plan_reading.h"
+
+#include "job/plan_rules.h"
+#include "settings/source_facts.h"
+#include "platform/ffmpeg/ffdecoder.h"
+#include "platform/ffmpeg/ffinput.h"
+#include "platform/ffmpeg/ffverify.h"
+#include "source/frame_rate.h"
+
+JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
+                const Segment& segment) {
+    JobPlan plan;
+    plan.source = settings.sourcePath;
+    plan.sourceIdentity = file_identity(plan.source);
+    plan.settings = settings;
+    plan.videoStream = decoder.FirstVideoStream();
+    if (plan.extractsSound())
+        plan.soundStream = decoder.FirstAudioStream();
+    if (settings.sound == SoundSource::Other) {
+        plan.otherAudio = settings.otherAudioPath;
+        plan.otherAudioStream = ffinput::sound_streams(plan.otherAudio).value(0, -1);
+        plan.otherAudioSoundNumber = 0;
+    }
+    plan.segment = segment;
+    const TVideoStreamInfo video = decoder.GetVideoStreamInfo();
+    plan.rate = job_frame_rate(video);
+    plan.extraction = extraction_of(segment,
+                                    {plan.rate, video.StartTime,
+                                     decoder.GetAudioStreamInfo().SampleRate, video.OwnTimes,
+                                     plan.videoStream, plan.soundStream},
+                                    decoder.InputSeekBefore(segment.startUs));
+    plan.facts = source_facts_of(decoder);
+    plan.output = settings.outputPath;
+    plan.extension = file_extension(plan.output);
+    plan.planned = planned_output(plan.pictures(), plan.rate, plan.settings,
+                                  ffverify::takes_sound(plan.output));
+    return plan;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Rules of a job's plan: what the output is to hold, and the options by which every task
+// takes exactly the streams the plan chose.
+
+#include "job/job_plan.h"
+#include "platform/ffmpeg/ffverify.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The output of `frames` pictures at `rate`: it holds every picture and lasts as long as they
+// do after the motion's change; its sound, when it has one, is cut or padded with silence to
+// that length. At a changed motion the output still runs at `rate`, so pictures are left out
+// (faster) or shown again (slower), one either way off.
+PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySettings& settings,
+                             bool outputTakesSound);
+
+// The assembly's own options: the images' pictures and the chosen sound, nothing else
+// (" -map 0:v:0 -map 1:a:0"), at a constant rate, for the planned time
+// (" -fps_mode cfr -t 00:00:04.000000").
+QString assembly_plan_options(const JobPlan& plan);
+
+// What the output file must hold.
+ffverify::Expected expected_output(const JobPlan& plan);
+
+// What the extraction must have written: the plan's count of images.
+QString missing_images_problem(int64_t found, const JobPlan& plan);
