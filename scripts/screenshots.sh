@@ -4,16 +4,16 @@
 # manager (openbox) draws the window's frame.
 #     scripts/screenshots.sh [BUILD_FOLDER]      # build/ by default
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build}
-program=$build/tolvane
-[ -x "$program" ] || { echo "$program is not built" >&2; exit 1; }
 
 # Everything below runs on a new X display of 1280x800, which xvfb-run ends afterwards.
 if [ -z "${TOLVANE_SCREENSHOT_DISPLAY:-}" ]; then
     exec env TOLVANE_SCREENSHOT_DISPLAY=1 xvfb-run --auto-servernum \
-        --server-args="-screen 0 1280x800x24" "$0" "$@"
+        --server-args="-screen 0 1280x800x24" "$(realpath "$0")" "$@"
 fi
+
+program=$(realpath "${1:-$(dirname "$0")/../build}")/tolvane
+[ -x "$program" ] || { echo "$program is not built" >&2; exit 1; }
+cd "$(dirname "$0")/.."
 
 # A fixed folder, so that the path the window shows is the same at every run.
 work=${TMPDIR:-/tmp}/tolvane-screenshots
@@ -53,8 +53,9 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --pid "${pids[1]}" --nam
     head -n 1)
 xdotool windowactivate --sync "$window"
 
-# The window's controls have fixed places; the points below are inside the window, below its
-# menu bar. Every step waits a moment for the window to draw what it does.
+# The window's controls have fixed places; the points below are counted from the top left corner
+# of the window's inside, menu bar included. Every step waits a moment for the window to draw
+# what it does.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1 sleep 0.5; }
 drag() {
     xdotool mousemove --window "$1" "$2" "$3" mousedown 1 \
@@ -74,7 +75,7 @@ drag "$window" 724 355 604 355   # the end slider's handle
 click "$window" 33 449           # Reverse Sound
 shoot main-window.png
 
-# The crop dialog with an area drawn on the part's first frame.
+# The crop dialog with an area drawn on the part's last frame (its slider moved last).
 click "$window" 370 488          # Crop Frame
 click "$window" 545 487          # Set Cropping Area
 sleep 1
