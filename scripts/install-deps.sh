@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program, the tests and the package build need
-# (and what the package recommends); installs nothing when every one of them is already there.
+# (and what the package recommends), with the tools that check the package and make the
+# screenshots; installs nothing when every one of them is already there.
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   libsndfile1-dev ffmpeg
   xvfb xauth fonts-dejavu-core valgrind
-  dpkg-dev file appstream desktop-file-utils
+  dpkg-dev file appstream desktop-file-utils lintian
+  openbox scrot xdotool x11-utils
   qt6-gtk-platformtheme xdg-utils
 )
 
