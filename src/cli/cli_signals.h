@@ -1,14 +1,20 @@
 #pragma once
-// Ctrl+C (SIGINT) and SIGTERM cancel a reverse job from the command line as the progress
-// dialog's Cancel button does: the handler only notes the signal and wakes the main thread,
-// which presses Cancel while it is enabled. Cancel is disabled while the sound is reversed and
-// the frames are renamed; the request then waits for the next stage that enables it. A stage
-// whose Cancel was pressed but that goes on (the press came just after its tasks had ended) is
-// cancelled again in the next one.
+// Ctrl+C (SIGINT), SIGTERM and a closed terminal (SIGHUP) cancel a reverse job from the command
+// line as the progress dialog's Cancel button does: the handler only notes the signal and wakes the
+// main thread, which presses Cancel while it is enabled. Cancel is disabled while the sound is
+// reversed and the frames are renamed; the request then waits for the next stage that enables it. A
+// stage whose Cancel was pressed but that goes on (the press came just after its tasks had ended)
+// is cancelled again in the next one.
 
 #include <QObject>
 #include <QTimer>
 #include <csignal>
+
+// A closed standard output or error never ends a job: the descriptors 0 to 2 that are closed
+// at the start are opened on /dev/null, so that no file the program opens takes their place
+// and receives its messages, and writing to a pipe whose reader has gone (`2>&1 | head -1`)
+// fails quietly instead of raising SIGPIPE. For the whole run; call before anything is opened.
+void guard_standard_streams();
 
 class QSocketNotifier;
 class Tbatchaudioc;

@@ -13,11 +13,13 @@ class Tmain;
 QString other_audio_problem(const QString& path);
 // The output's folder exists and this user can write in it.
 QString output_folder_problem(const QString& outputPath);
-// FFmpeg knows a container for the output's name.
+// FFmpeg knows a container for the output's name, and that container is one file.
 QString output_format_problem(const QString& outputPath);
 
-// Whether `path`, or the file it leads to, lies in the work folder, which every job empties.
-bool in_work_folder(const QString& path);
+// The work folder, of this copy or of another, in which `path` or the file it leads to lies:
+// every job empties its work folder, and a start removes those of copies that have ended.
+// Empty when it lies in none.
+QString work_folder_holding(const QString& path);
 // Whether the two names are one file: the same text, or the same device and inode.
 bool same_file(const QString& a, const QString& b);
 

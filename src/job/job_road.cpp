@@ -48,8 +48,8 @@ void Tmain::BitBtn1Click() {
     if (!source_is_loaded(source))
         return;
     if (!jobLock_->acquire())
-        return error_box(this, "Another copy of Tolvane is running a reverse job. Please wait "
-                               "until it has finished.");
+        return error_box(this, "Can not create tmp folder. Please be sure the installation "
+                               "folder is NOT read only!");
     const auto unlock = qScopeGuard([this] { jobLock_->release(); });
     try {
         const std::optional<Segment> segment = job_checks(source);

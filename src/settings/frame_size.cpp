@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryFile>
 #include <climits>
 
 namespace {
@@ -128,15 +129,18 @@ void Tmain::bt_setcropClick() {
     Decoder->CopyFrameToBitmap(bitmap);
     QDir().mkpath(program_folder());
     const QString path = program_folder() + "test.bmp";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !bitmap.save(&file, "BMP")) {
+    // Another running copy may be writing its own frame to test.bmp: the dialog loads this
+    // copy's frame from a file of its own, which then takes test.bmp's place whole.
+    QTemporaryFile file(program_folder() + "test-XXXXXX.bmp");
+    if (!file.open() || !bitmap.save(&file, "BMP") || !file.flush()) {
         DialogService::instance().message(
             this, "", QString("Cannot create file \"%1\". %2").arg(path, file.errorString()),
             MessageIcon::Error);
         return;
     }
-    file.close();
-    setcrop->ImageEnView1->LoadImageFile(path);
+    setcrop->ImageEnView1->LoadImageFile(file.fileName());
+    if (file.rename(path))
+        file.setAutoRemove(false);
     setcrop->ImageEnView1SelectionChange();
     setcrop->exec();
 }
