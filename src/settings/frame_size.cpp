@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTemporaryFile>
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -139,7 +140,8 @@ void Tmain::bt_setcropClick() {
         return;
     }
     setcrop->ImageEnView1->LoadImageFile(file.fileName());
-    if (file.rename(path))
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData()) == 0)
         file.setAutoRemove(false);
     setcrop->ImageEnView1SelectionChange();
     setcrop->exec();
