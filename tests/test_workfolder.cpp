@@ -191,14 +191,11 @@ class WorkFolderTest : public QObject {
         if (a.alsoKept)
             QVERIFY(a.alsoKept());
         QCOMPARE(ended, a.gone.isEmpty() ? 0 : 1);
-        // what stays is the running copies' and the user's, for the next row to see anew
-        for (const QString& path : a.kept)
-            QFileInfo(path).isDir() ? void(QDir(path).removeRecursively())
-                                    : void(QFile::remove(path));
-        for (const auto& lock : a.running)
-            QFile::remove(lock->fileName());
-        QDir(work_folders_root()).removeRecursively();
-        QFile::remove(work_folders_root());
+        // the next row begins without a root
+        if (QFileInfo(work_folders_root()).isSymLink())
+            QFile::remove(work_folders_root());
+        else
+            QDir(work_folders_root()).removeRecursively();
     }
 
     void eachCopyHoldsAFolderOfItsOwn() {

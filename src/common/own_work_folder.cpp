@@ -96,7 +96,8 @@ class OwnFolder {
         return makeFolder(entry(name_, WorkEntry::Folder));
     }
 
-    // `kind`'s folder beside the work folder, made when missing.
+    // The work folder, or a folder beside it, made when missing; false when it is no folder
+    // this copy can write in.
     bool makeFolder(const QByteArray& name) const {
         if (::mkdirat(root(), name.constData(), 0700) != 0 && errno != EEXIST)
             return false;
@@ -192,8 +193,10 @@ void record_own_output(const QByteArray& path) {
         const Descriptor record(::openat(o.root(), writing.constData(),
                                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
                                          0600));
+        // On disk before its name is: a power cut leaves the record whole or none.
         if (!record.valid() ||
-            ::write(record.get(), path.constData(), size_t(path.size())) != ssize_t(path.size()))
+            ::write(record.get(), path.constData(), size_t(path.size())) != ssize_t(path.size()) ||
+            ::fdatasync(record.get()) != 0)
             return;
     }
     ::renameat(o.root(), writing.constData(), o.root(),
