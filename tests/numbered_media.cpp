@@ -39,9 +39,9 @@ QString text(const QVector<double>& v) {
 }
 
 // The output's pictures are the source's pictures at frames `first` .. `first + count -
-    // 1` of the job's rate, backwards: each the picture the source shows at that frame's time.
-    // Where the source's pictures do not lie on the rate's grid, one that it shows within a
-    // frame of it: a segment that starts in a gap between two pictures starts with the next.
+// 1` of the job's rate, backwards: each the picture the source shows at that frame's time.
+// Where the source's pictures do not lie on the rate's grid, one that it shows within a
+// frame of it: a segment that starts in a gap between two pictures starts with the next.
 } // namespace
 
 QString make_source(const QString& folder, const SourceRecipe& s) {
@@ -154,39 +154,39 @@ Beeps beeps(const QString& path) {
     return b;
 }
 
-void verify_pictures(const QVector<int>& shown, const Timeline& source, int first,
-                                int count, double rate, bool onGrid) {
-        QCOMPARE(shown.size(), count);
-        for (int k = 0; k < count; ++k) {
-            const double t = (first + count - 1 - k) / rate;
-            const int wanted = source.shown_at(t);
-            const bool near = !onGrid && source.shown_within(shown[k], t - 1 / rate, t + 1 / rate);
-            QVERIFY2(shown[k] == wanted || near,
-                     qPrintable(
-                         QString("frame %1 shows %2, wanted %3").arg(k).arg(shown[k]).arg(wanted)));
-        }
+void verify_pictures(const QVector<int>& shown, const Timeline& source, int first, int count,
+                     double rate, bool onGrid) {
+    QCOMPARE(shown.size(), count);
+    for (int k = 0; k < count; ++k) {
+        const double t = (first + count - 1 - k) / rate;
+        const int wanted = source.shown_at(t);
+        const bool near = !onGrid && source.shown_within(shown[k], t - 1 / rate, t + 1 / rate);
+        QVERIFY2(
+            shown[k] == wanted || near,
+            qPrintable(QString("frame %1 shows %2, wanted %3").arg(k).arg(shown[k]).arg(wanted)));
     }
+}
 
-    // Every beep of the segment's sound, and no other, where it belongs: with the reversed
-    // sound at the output time of the picture it was recorded with, with the original sound
-    // as far from the output's start as it was from the segment's start. Within one frame.
-void verify_sound(const QString& out, const SourceRecipe& s, double segmentStart,
-                             double segmentEnd, bool reversed, double rate) {
-        const Beeps heard = beeps(out);
-        const double soundTo = s.soundTo < 0 ? s.seconds : s.soundTo;
-        const QVector<double> wanted = source_beeps(s.soundFrom, soundTo, segmentStart, segmentEnd);
-        QVERIFY2(std::abs(heard.seconds - (segmentEnd - segmentStart)) <= 1 / rate,
-                 qPrintable(QString("sound lasts %1 s").arg(heard.seconds)));
-        QVector<double> expected;
-        for (double t : wanted)
-            expected << (reversed ? segmentEnd - t : t - segmentStart);
-        if (reversed)
-            std::reverse(expected.begin(), expected.end());
-        QVERIFY2(heard.centres.size() == expected.size(),
+// Every beep of the segment's sound, and no other, where it belongs: with the reversed
+// sound at the output time of the picture it was recorded with, with the original sound
+// as far from the output's start as it was from the segment's start. Within one frame.
+void verify_sound(const QString& out, const SourceRecipe& s, double segmentStart, double segmentEnd,
+                  bool reversed, double rate) {
+    const Beeps heard = beeps(out);
+    const double soundTo = s.soundTo < 0 ? s.seconds : s.soundTo;
+    const QVector<double> wanted = source_beeps(s.soundFrom, soundTo, segmentStart, segmentEnd);
+    QVERIFY2(std::abs(heard.seconds - (segmentEnd - segmentStart)) <= 1 / rate,
+             qPrintable(QString("sound lasts %1 s").arg(heard.seconds)));
+    QVector<double> expected;
+    for (double t : wanted)
+        expected << (reversed ? segmentEnd - t : t - segmentStart);
+    if (reversed)
+        std::reverse(expected.begin(), expected.end());
+    QVERIFY2(heard.centres.size() == expected.size(),
+             qPrintable("heard " + text(heard.centres) + ", wanted " + text(expected)));
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(std::abs(heard.centres[i] - expected[i]) <= 1 / rate,
                  qPrintable("heard " + text(heard.centres) + ", wanted " + text(expected)));
-        for (qsizetype i = 0; i < expected.size(); ++i)
-            QVERIFY2(std::abs(heard.centres[i] - expected[i]) <= 1 / rate,
-                     qPrintable("heard " + text(heard.centres) + ", wanted " + text(expected)));
-    }
+}
 
 } // namespace numbered

@@ -62,7 +62,7 @@ void verify_pictures(const QVector<int>& shown, const Timeline& source, int firs
 // Every beep of the segment's sound, and no other, where it belongs: with the reversed sound
 // at the output time of the picture it was recorded with, with the original sound as far from
 // the output's start as it was from the segment's start. Within one frame.
-void verify_sound(const QString& out, const SourceRecipe& s, double segmentStart,
-                  double segmentEnd, bool reversed, double rate);
+void verify_sound(const QString& out, const SourceRecipe& s, double segmentStart, double segmentEnd,
+                  bool reversed, double rate);
 
 } // namespace numbered

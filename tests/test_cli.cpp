@@ -5,20 +5,30 @@
 #include "window_fixture.h"
 
 #include "cli/cli_rules.h"
+#include "common/folder_tree.h"
 #include "platform/widgets/spinedit.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -34,15 +44,20 @@ struct Ran {
 // Sees standard error as it grows, with the running program.
 using Watch = std::function<void(const QString& err, QProcess& program)>;
 
-// Runs the built program with its own cache folder, without a display, started as a shell
-// starts a command: in a process group of its own, which a terminal's Ctrl+C reaches whole.
-Ran run_tolvane(const QStringList& arguments, const QString& cache, const Watch& watch = {},
-                const QString& errorFile = {}) {
-    QProcess program;
+// The program's environment: no display, and `cache` as its cache folder.
+QProcessEnvironment program_environment(const QString& cache) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(name);
     env.insert("XDG_CACHE_HOME", cache);
+    return env;
+}
+
+// Runs the built program in `env`, started as a shell starts a command: in a process group of
+// its own, which a terminal's Ctrl+C reaches whole.
+Ran run_tolvane_in(const QProcessEnvironment& env, const QStringList& arguments,
+                   const Watch& watch = {}, const QString& errorFile = {}) {
+    QProcess program;
     program.setProcessEnvironment(env);
     program.setChildProcessModifier([] { ::setpgid(0, 0); });
     if (!errorFile.isEmpty())
@@ -65,6 +80,114 @@ Ran run_tolvane(const QStringList& arguments, const QString& cache, const Watch&
     ran.normalExit = program.exitStatus() == QProcess::NormalExit;
     ran.code = program.exitCode();
     return ran;
+}
+
+// Runs the built program with its own cache folder, without a display.
+Ran run_tolvane(const QStringList& arguments, const QString& cache, const Watch& watch = {},
+                const QString& errorFile = {}) {
+    return run_tolvane_in(program_environment(cache), arguments, watch, errorFile);
+}
+
+// Several runs of the program at once, as `xargs -P` starts them.
+std::vector<Ran> run_side_by_side(const QList<QStringList>& runs, const QString& cache,
+                                  int delayMs = 0) {
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const QStringList& arguments : runs) {
+        if (!programs.empty())
+            QTest::qWait(delayMs);
+        auto program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(program_environment(cache));
+        program->start(TOLVANE_PROGRAM, arguments);
+        programs.push_back(std::move(program));
+    }
+    std::vector<Ran> ran;
+    for (const auto& program : programs) {
+        if (!program->waitForFinished(kRunLimitMs))
+            program->kill();
+        ran.push_back({program->exitStatus() == QProcess::NormalExit, program->exitCode(),
+                       QString::fromUtf8(program->readAllStandardError())});
+    }
+    return ran;
+}
+
+// How a run's standard output and error are given: a pipe read to its end, a pipe read up to
+// its first line and then closed (`2>&1 | head -1`), or closed before the start (`>&- 2>&-`).
+enum class Errors { Read, FirstLineOnly, Closed };
+
+struct RawRan {
+    int status = -1; // as waitpid gives it
+    QByteArray read; // what was read of standard output and error
+};
+
+// Runs the built program with arguments of any bytes (file names that are not UTF-8), as a
+// shell runs it; no toolkit in between.
+RawRan run_raw(const QList<QByteArray>& arguments, const QString& cache, Errors errors) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (errors == Errors::Closed) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    }
+    QList<QByteArray> bytes{TOLVANE_PROGRAM};
+    bytes += arguments;
+    std::vector<char*> argv;
+    for (QByteArray& argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    QList<QByteArray> environment;
+    const QProcessEnvironment env = program_environment(cache);
+    for (const QString& name : env.keys())
+        environment << QFile::encodeName(name + u'=' + env.value(name));
+    std::vector<char*> envp;
+    for (QByteArray& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, TOLVANE_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    RawRan ran;
+    if (spawned != 0) {
+        ::close(out[0]);
+        return ran;
+    }
+    QElapsedTimer running;
+    running.start();
+    for (int reader = out[0]; reader >= 0;) {
+        pollfd ready{reader, POLLIN, 0};
+        if (::poll(&ready, 1, 1000) <= 0) {
+            if (running.elapsed() > kRunLimitMs)
+                break;
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0)
+            ran.read.append(buffer, n);
+        if (n <= 0 || (errors == Errors::FirstLineOnly && ran.read.contains('\n'))) {
+            if (errors == Errors::FirstLineOnly)
+                ran.read.truncate(ran.read.indexOf('\n') + 1);
+            ::close(reader);
+            reader = -1;
+        }
+    }
+    while (::waitpid(pid, &ran.status, WNOHANG) == 0) {
+        if (running.elapsed() > kRunLimitMs)
+            ::kill(pid, SIGKILL);
+        QThread::msleep(50);
+    }
+    return ran;
+}
+
+bool exited_with(const RawRan& ran, int code) {
+    return WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == code;
 }
 
 // The processes whose command line names `text`.
@@ -100,6 +223,8 @@ QString left_behind(const QString& cache, const QString& outputFolder) {
 const QString FINISHED = "Process is finished!";
 
 } // namespace
+
+Q_DECLARE_METATYPE(Errors)
 
 class CliTest : public QObject {
     Q_OBJECT
@@ -385,6 +510,16 @@ class CliTest : public QObject {
         QTest::newRow("a segment that ends before it starts")
             << stereo << QStringList{"--start", "30", "--end", "10"}
             << "The segment to reverse is empty";
+        // Opening a named pipe waits for a writer: it is never opened.
+        const QString pipe = folder + "/pipe.mp4";
+        QFile::remove(pipe);
+        ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
+        QTest::newRow("a named pipe named like a video")
+            << pipe << QStringList{}
+            << pipe + " is a named pipe (FIFO), not a video file. Please load a video file.";
+        QTest::newRow("a named pipe as the audio file")
+            << stereo << QStringList{"--sound", pipe}
+            << "The audio file " + pipe + " is not a file.";
     }
 
     void aVideoThatCannotBeReversedSaysWhy() {
@@ -417,6 +552,10 @@ class CliTest : public QObject {
         QTest::newRow("a folder that is not there")
             << QStringList{"--reverse", stereo, "-o", folder + "/no such folder/"}
             << "tolvane: the output folder " + folder + "/no such folder does not exist.";
+        QTest::newRow("standard output")
+            << QStringList{"--reverse", stereo, "-o", "-"}
+            << "tolvane: -o - would write the video to standard output, but a reversed video is "
+               "written to a file: give its name (a file named - is given as ./-).";
     }
 
     void aCommandLineThatCannotWorkEndsWith2() {
@@ -444,6 +583,10 @@ class CliTest : public QObject {
             << "Reverse Video Header......" << SIGTERM << false;
         QTest::newRow("SIGTERM in the assembly")
             << "Reverse Video Content......" << SIGTERM << false;
+        QTest::newRow("a closed terminal (SIGHUP) in the extraction")
+            << "Reverse Video Header......" << SIGHUP << false;
+        QTest::newRow("a closed terminal (SIGHUP) in the sound reversal")
+            << "Reverse Audio Header......" << SIGHUP << false;
     }
 
     void aSignalCancelsTheJobInEachStage() {
@@ -466,6 +609,183 @@ class CliTest : public QObject {
         QVERIFY2(ran.code == 128 + signal, qPrintable(QString::number(ran.code) + "\n" + ran.err));
         QVERIFY2(!ran.err.contains(FINISHED), qPrintable(ran.err));
         QVERIFY(!QFile::exists(out));
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    // A format that FFmpeg writes as several files would put them beside the hidden name the
+    // job writes under, where nothing puts them in place.
+    void anOutputOfSeveralFilesIsRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("HLS playlist") << "reversed.m3u8"
+                                      << "hls";
+        QTest::newRow("DASH manifest") << "reversed.mpd"
+                                       << "dash";
+        QTest::newRow("numbered pictures") << "frame%04d.png"
+                                           << "image2";
+        QTest::newRow("WebM chunks") << "reversed.chk"
+                                     << "webm_chunk";
+    }
+
+    void anOutputOfSeveralFilesIsRefused() {
+        QFETCH(QString, name);
+        QFETCH(QString, format);
+        Place p;
+        const QString out = p.output(name);
+        const Ran ran = run_tolvane({"--reverse", stereo, "-o", out}, p.cache.path());
+        QVERIFY(ran.normalExit);
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.err, "FFmpeg writes " + out + " as several files (its " + format +
+                              " format: a playlist and its pieces, or a picture per frame). The "
+                              "reversed video is one file: please choose a video extension such "
+                              "as .mp4 or .mkv.\n");
+        QCOMPARE(
+            QDir(p.out.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    // A cache folder that cannot be made or written: an unwritable ~/.cache, a read-only or
+    // missing home folder.
+    void aCacheFolderThatCannotBeMadeSaysSo_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::newRow("XDG_CACHE_HOME below a file") << "XDG_CACHE_HOME";
+        QTest::newRow("HOME below a file, as HOME=/nonexistent for a user") << "HOME";
+    }
+
+    void aCacheFolderThatCannotBeMadeSaysSo() {
+        QFETCH(QString, variable);
+        Place p;
+        const QString file = p.output("a file");
+        QFile(file).open(QIODevice::WriteOnly);
+        QProcessEnvironment env = program_environment(p.cache.path());
+        env.remove("XDG_CACHE_HOME");
+        env.insert(variable, file + "/below");
+        const QString out = p.output("never.mp4");
+        const Ran ran = run_tolvane_in(env, {"--reverse", stereo, "-o", out});
+        QVERIFY(ran.normalExit);
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.err, QString("Can not create tmp folder. Please be sure the installation "
+                                  "folder is NOT read only!\n"));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // Four runs at once with one home folder, as `xargs -P4` starts them, two of them with a
+    // crop area drawn on the crop dialog's frame picture.
+    void runsReverseSideBySide() {
+        Place p;
+        QList<QStringList> runs;
+        for (int i = 0; i < 4; ++i) {
+            runs << QStringList{"--reverse", stereo, "-o", p.output(QString("out%1.mp4").arg(i))};
+            if (i % 2 == 1)
+                runs.back() << "--crop"
+                            << "10,20,100,80";
+        }
+        const std::vector<Ran> ran = run_side_by_side(runs, p.cache.path());
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(ran[i].normalExit && ran[i].code == 0, qPrintable(ran[i].err));
+            const QString out = p.output(QString("out%1.mp4").arg(i));
+            QCOMPARE(fixtures::probe(out).width, i % 2 == 1 ? 100 : 320);
+            QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
+        }
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    // A second batch started while the first runs reverses all its videos too.
+    void twoBatchesRunAtOnce() {
+        Place p;
+        QDir(p.out.path()).mkpath("first");
+        QDir(p.out.path()).mkpath("second");
+        const QStringList inputs{"--reverse", stereo, intra, silent, "-o"};
+        const std::vector<Ran> ran = run_side_by_side(
+            {inputs + QStringList{p.output("first/")}, inputs + QStringList{p.output("second/")}},
+            p.cache.path(), 500);
+        for (const Ran& batch : ran) {
+            QVERIFY2(batch.normalExit && batch.code == 0, qPrintable(batch.err));
+            QVERIFY2(batch.err.endsWith("tolvane: 3 of 3 videos reversed.\n"),
+                     qPrintable(batch.err));
+        }
+        for (const char* batch : {"first", "second"})
+            QCOMPARE(QDir(p.output(batch)).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{"intra.mkv", "silent.mp4", "source clip.mp4"}));
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    // The job carries on when nobody reads what it writes, as ffmpeg does.
+    void aClosedStandardErrorDoesNotEndTheJob_data() {
+        QTest::addColumn<Errors>("errors");
+        QTest::newRow("2>&1 | head -1") << Errors::FirstLineOnly;
+        QTest::newRow(">&- 2>&-") << Errors::Closed;
+    }
+
+    void aClosedStandardErrorDoesNotEndTheJob() {
+        QFETCH(Errors, errors);
+        Place p;
+        const QString out = p.output("unread.mp4");
+        const RawRan ran = run_raw({QFile::encodeName(stereo), "-o", QFile::encodeName(out),
+                                    "--sound", "reverse", "--reverse"},
+                                   p.cache.path(), errors);
+        QVERIFY2(exited_with(ran, 0), qPrintable(QString::number(ran.status)));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
+        QVERIFY(fixtures::falling_loudness(fixtures::channel_loudness(out, 0, 8)));
+        if (errors == Errors::FirstLineOnly)
+            QVERIFY2(ran.read.startsWith("Analyzing video, please wait......"), ran.read);
+        // Nothing the program opened took the closed descriptors' place and got its messages.
+        QDirIterator files(p.cache.path(), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QVERIFY2(!fixtures::contents(file).contains("Process is finished!"), qPrintable(file));
+        }
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    // A source, an audio file and outputs whose names are not UTF-8 (Latin-1 names from an old
+    // disk): the files are found and written under exactly their bytes.
+    void namesThatAreNotUtf8KeepTheirBytes_data() {
+        QTest::addColumn<bool>("intoFolder");
+        QTest::newRow("into a file") << false;
+        QTest::newRow("into a folder, named after the input") << true;
+    }
+
+    void namesThatAreNotUtf8KeepTheirBytes() {
+        QFETCH(bool, intoFolder);
+        Place p;
+        const QByteArray videos = QFile::encodeName(p.out.path()) + "/vid\xe9os";
+        const QByteArray reversed = QFile::encodeName(p.out.path()) + "/r\xe9v";
+        QVERIFY(::mkdir(videos.constData(), 0700) == 0 && ::mkdir(reversed.constData(), 0700) == 0);
+        const auto cleanup = qScopeGuard([&] {
+            for (const QByteArray& made : {videos, reversed})
+                remove_tree_at(AT_FDCWD, made);
+        });
+        const QByteArray input = videos + "/clip \xff.mp4";
+        const QByteArray sound = videos + "/son \xe0.wav";
+        QVERIFY(QFile::copy(stereo, p.output("input.mp4")) &&
+                ::rename(QFile::encodeName(p.output("input.mp4")).constData(), input) == 0);
+        fixtures::make_rising_wav(p.output("sound.wav"), 2, 2);
+        QVERIFY(::rename(QFile::encodeName(p.output("sound.wav")).constData(), sound) == 0);
+        const QByteArray output = reversed + (intoFolder ? "/clip \xff.mp4" : "/out \xfe.mp4");
+
+        const RawRan ran = run_raw(
+            {"--reverse", input, "-o", intoFolder ? reversed + "/" : output, "--sound", sound},
+            p.cache.path(), Errors::Read);
+        QVERIFY2(exited_with(ran, 0), ran.read);
+        QVERIFY2(ran.read.endsWith("Process is finished!\n"), ran.read);
+
+        // read through a link of plain letters, which the toolkit can name
+        const QString readable = p.output("written.mp4");
+        QVERIFY(::symlink(output.constData(), QFile::encodeName(readable).constData()) == 0);
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(readable)));
+        QVERIFY(fixtures::rising_loudness(fixtures::channel_loudness(readable, 0, 8)));
+        const Descriptor written = open_folder(reversed);
+        QCOMPARE(folder_entries(written.get()),
+                 std::vector<QByteArray>{output.mid(reversed.size() + 1)});
         const QString left = left_behind(p.cache.path(), p.out.path());
         QVERIFY2(left.isEmpty(), qPrintable(left));
     }

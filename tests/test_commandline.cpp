@@ -206,6 +206,15 @@ class CommandLineTest : public QObject {
         QTest::newRow("the height, the width following")
             << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--size", "x480", "--keep-ratio"}
             << base + " size=0x480 keep-ratio";
+        const QString notUtf8 = QString("caf") + QChar(char16_t(0xDCE9)) + ".mp4";
+        QTest::newRow("names that are not UTF-8, kept to their bytes")
+            << QStringList{"--reverse", notUtf8, "-o", "out/" + notUtf8, "--sound", notUtf8}
+            << "in=/home/u/videos/" + notUtf8 + " out=/home/u/videos/out/" + notUtf8 +
+                   " sound=/home/u/videos/" + notUtf8;
+        QTest::newRow("a file named -, by its path")
+            << QStringList{"--reverse", "a.mp4", "-o", "./-"}
+            << "in=/home/u/videos/a.mp4 "
+               "out=/home/u/videos/-";
         QTest::newRow("crop and overwrite")
             << QStringList{"--reverse", "a.mp4",        "-o",         "out.mp4",
                            "--crop",    "10,20,100,80", "--overwrite"}
@@ -264,6 +273,11 @@ class CommandLineTest : public QObject {
             << QStringList{"--overwrite"} << "--overwrite goes with --reverse.";
         QTest::newRow("an option without its value")
             << QStringList{"--reverse", "a.mp4", "-o"} << "Missing value after '-o'";
+        for (const QStringList& output : {QStringList{"-o", "-"}, QStringList{"--output=-"}})
+            QTest::newRow(qPrintable("standard output as " + output.join(' ')))
+                << QStringList{"--reverse", "a.mp4"} + output
+                << "-o - would write the video to standard output, but a reversed video is "
+                   "written to a file: give its name (a file named - is given as ./-).";
     }
 
     void reverseOptionsOutOfTheirLimitsAreRefused() {
@@ -286,6 +300,10 @@ class CommandLineTest : public QObject {
               "--start <time|frame>", "--end <time|frame>", "--size <WxH>", "--pad", "--keep-ratio",
               "--crop <x,y,w,h>", "--overwrite"})
             QVERIFY2(help.contains(shown), qPrintable(help));
+        for (const char* status : {"0 when every input was reversed", "1 when one was not",
+                                   "2 for a\nwrong command line", "130 for\nCtrl+C",
+                                   "143 for SIGTERM", "129 for SIGHUP"})
+            QVERIFY2(help.contains(status), qPrintable(help));
         for (const char* hidden : {"platform", "style", "help-all", "<executable_name>"})
             QVERIFY2(!help.contains(hidden), qPrintable(help));
     }

@@ -1,11 +1,14 @@
 // The program killed in the middle of a job: its ffmpeg children end with it, and the next
 // start removes what the job left (work folder, hidden temporary output) without touching
-// anything else. The program is this test binary run again with "--task" or "--job".
+// anything else; a program that ends removes its own. The program is this test binary run
+// again with "--task", "--job" or "--hold".
 
 #include "fixtures.h"
 #include "window_fixture.h"
+#include "work_folders.h"
 
 #include "common/helpers.h"
+#include "common/own_work_folder.h"
 #include "common/workfolder.h"
 #include "job/joblock.h"
 #include "job/output_file.h"
@@ -25,9 +28,12 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +109,24 @@ int job_program(int argc, char** argv) {
         }
     });
     return app.exec();
+}
+
+// "--hold TEMPORARY": a copy of the program whose job has extracted a frame and is writing its
+// output at TEMPORARY; says "holding" and waits for a line ("quit" ends it) or its kill.
+int hold_program(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("tolvane");
+    JobLock job;
+    if (!job.acquire())
+        return 2;
+    work_folders::write(work_folder() + "/to1.jpg", "a frame");
+    work_folders::write(argv[2], "the first bytes of a video");
+    job.record_output(argv[2]);
+    say("holding");
+    char line[16];
+    while (std::fgets(line, sizeof line, stdin) && qstrcmp(line, "quit\n") != 0) {
+    }
+    return 0;
 }
 
 // Waits for a line of the program's output that starts with `start`; false when the program
@@ -200,7 +224,7 @@ class CrashRecoveryTest : public QObject {
     QString folder_;
     QString source_; // 30 s, 640 x 360, stereo: every stage lasts long enough to be caught
 
-    QString record() const { return program_folder() + "job.output"; }
+    QString record() const { return work_folder() + ".output"; }
 
   private slots:
     void initTestCase() {
@@ -263,38 +287,56 @@ class CrashRecoveryTest : public QObject {
         for (const Process& p : ffmpeg)
             QVERIFY2(ended_by_kill(p), qPrintable(QString("ffmpeg %1").arg(p.pid)));
 
-        // what the job left behind
-        QVERIFY(!folder_is_empty(work_folder()));
-        QCOMPARE(temporary_files(outputs).size(), stage == "assembly" ? 1 : 0);
+        // what the job left behind: nothing when the program ended by itself
+        if (quit) {
+            QCOMPARE(work_folders::others_entries(), QStringList());
+            QCOMPARE(temporary_files(outputs), QStringList());
+        } else {
+            QVERIFY(!work_folders::others_entries().isEmpty());
+            QCOMPARE(temporary_files(outputs).size(), stage == "assembly" ? 1 : 0);
+        }
 
-        QVERIFY(clear_stale_job());
-        QVERIFY(folder_is_empty(work_folder()));
+        QCOMPARE(clear_stale_job(), quit ? 0 : 1);
+        QCOMPARE(work_folders::others_entries(), QStringList());
         QCOMPARE(temporary_files(outputs), QStringList());
-        QVERIFY(!QFile::exists(record()));
         QCOMPARE(fixtures::contents(output), before);
     }
 
-    // Another copy's job, running, keeps its files; once it ends the next start removes them.
+    // Another copy's job, running, keeps its files; once the copy ends, by itself or killed,
+    // nothing of it stays.
+    void aRunningJobIsLeftAlone_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("the copy quits") << false;
+        QTest::newRow("the copy is killed") << true;
+    }
     void aRunningJobIsLeftAlone() {
-        QDir().mkpath(work_folder());
-        QFile(work_folder() + "/to1.jpg").open(QIODevice::WriteOnly);
+        QFETCH(bool, killed);
         const QString temporary = folder_ + "/.tolvane-running0.mkv";
-        QFile(temporary).open(QIODevice::WriteOnly);
-        JobLock running;
-        QVERIFY(running.acquire());
-        running.record_output(temporary);
+        QProcess copy;
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(), {"--hold", temporary});
+        QVERIFY(wait_for_line(copy, "holding"));
+        const QStringList held = work_folders::others_entries();
+        QCOMPARE(held.size(), 3); // the folder, its lock and the record
 
-        QVERIFY(!clear_stale_job());
-        QVERIFY(QFile::exists(work_folder() + "/to1.jpg"));
+        QCOMPARE(clear_stale_job(), 0);
+        QCOMPARE(work_folders::others_entries(), held);
+        QVERIFY(QFile::exists(work_folders_root() + "/" + held[0] + "/to1.jpg"));
         QVERIFY(QFile::exists(temporary));
 
-        // the program quit while ffmpeg still wrote: the record stays for the next start
-        running.release();
-        QVERIFY(QFile::exists(record()));
-        QVERIFY(clear_stale_job());
-        QVERIFY(folder_is_empty(work_folder()));
+        if (killed) {
+            copy.kill();
+            QVERIFY(copy.waitForFinished());
+            QCOMPARE(work_folders::others_entries(), held);
+            QCOMPARE(clear_stale_job(), 1);
+        } else {
+            copy.write("quit\n");
+            QVERIFY(copy.waitForFinished());
+            QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(clear_stale_job(), 0);
+        }
+        QCOMPARE(work_folders::others_entries(), QStringList());
         QVERIFY(!QFile::exists(temporary));
-        QVERIFY(!QFile::exists(record()));
     }
 
     // The program itself clears at its start what a killed job left.
@@ -302,14 +344,13 @@ class CrashRecoveryTest : public QObject {
         const QString program = QCoreApplication::applicationDirPath() + "/tolvane";
         if (!QFileInfo(program).isExecutable())
             QSKIP("the program is not built beside the tests");
-        QDir().mkpath(work_folder());
-        QFile(work_folder() + "/from1.jpg").open(QIODevice::WriteOnly);
         const QString temporary = folder_ + "/.tolvane-killed00.avi";
         QFile(temporary).open(QIODevice::WriteOnly);
-        JobLock().record_output(temporary);
+        work_folders::Copy killed{"4301-killedaa"};
+        killed.make().recording(QFile::encodeName(temporary));
         QProcess tolvane;
         tolvane.start(program);
-        QTRY_VERIFY_WITH_TIMEOUT(folder_is_empty(work_folder()) && !QFile::exists(temporary),
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(killed.folder()) && !QFile::exists(temporary),
                                  30000);
         tolvane.kill();
         tolvane.waitForFinished();
@@ -355,6 +396,7 @@ class CrashRecoveryTest : public QObject {
         QTest::newRow("folder with the temporary name") << "folder" << false;
         QTest::newRow("link with the temporary name") << "link" << false;
         QTest::newRow("relative path") << "relative" << false;
+        QTest::newRow("temporary file in a folder whose name is not UTF-8") << "bytes" << true;
     }
     void onlyTheRecordedTemporaryFileIsRemoved() {
         QFETCH(QString, kind);
@@ -377,12 +419,24 @@ class CrashRecoveryTest : public QObject {
             QVERIFY(QDir::setCurrent(dir));
             recorded = QFileInfo(entry).fileName();
         }
-        JobLock().record_output(recorded);
-        QVERIFY(clear_stale_job());
+        QByteArray bytes = QFile::encodeName(recorded);
+        if (kind == "bytes") {
+            bytes = QFile::encodeName(dir) + "/caf\xe9";
+            QVERIFY(::mkdir(bytes.constData(), 0700) == 0);
+            bytes += "/.tolvane-movie000.mp4";
+            QVERIFY(::close(::open(bytes.constData(), O_WRONLY | O_CREAT, 0600)) == 0);
+        }
+        work_folders::Copy ended{"4302-recordaa"};
+        ended.make().recording(bytes);
+        QCOMPARE(clear_stale_job(), 1);
         QVERIFY(QDir::setCurrent(before));
-        QCOMPARE(!QFileInfo(entry).exists() && !QFileInfo(entry).isSymLink(), removed);
+        if (kind == "bytes") {
+            QCOMPARE(::access(bytes.constData(), F_OK) != 0, removed);
+            ::rmdir(bytes.left(bytes.lastIndexOf('/')).constData()); // the toolkit cannot name it
+        } else
+            QCOMPARE(!QFileInfo(entry).exists() && !QFileInfo(entry).isSymLink(), removed);
         QVERIFY(QFile::exists(users));
-        QVERIFY(!QFile::exists(record()));
+        QCOMPARE(work_folders::others_entries(), QStringList());
     }
 };
 
@@ -391,6 +445,8 @@ int main(int argc, char** argv) {
         return task_program(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--job") == 0)
         return job_program(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--hold") == 0)
+        return hold_program(argc, argv);
     QApplication app(argc, argv);
     CrashRecoveryTest test;
     return QTest::qExec(&test, argc, argv);

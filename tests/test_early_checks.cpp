@@ -23,6 +23,7 @@
 #include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -179,6 +180,13 @@ class EarlyChecksTest : public QObject {
             const QString path = otherSound(w, folder);
             return Fault{.message = "The audio file " + path + " is not a file."};
         });
+        add("other sound: a named pipe", [this](Windows& w) {
+            const QString pipe = folder + "/pipe.wav";
+            QFile::remove(pipe);
+            ::mkfifo(QFile::encodeName(pipe).constData(), 0600);
+            const QString path = otherSound(w, pipe);
+            return Fault{.message = "The audio file " + path + " is not a file."};
+        });
         add("other sound: not a sound", [this](Windows& w) {
             const QString path = otherSound(w, existing(folder + "/notes.wav"));
             return Fault{.message = "Cannot read the audio file: " + path +
@@ -232,10 +240,58 @@ class EarlyChecksTest : public QObject {
                                     ": it knows no format by that extension. Please choose one "
                                     "of the offered extensions."};
         });
+        const QString tmpMessage = "Can not create tmp folder. Please be sure the installation "
+                                   "folder is NOT read only!";
+        add("cache folder below a file", [this, tmpMessage](Windows&) {
+            return Fault{
+                .message = tmpMessage,
+                .cache = std::make_shared<CacheFolder>(existing(folder + "/a file") + "/cache")};
+        });
+        add("cache folder read-only", [this, tmpMessage](Windows&) {
+            // A read-only disk stops root as well; without root, a folder without write
+            // permission.
+            const QString locked = folder + "/read-only cache";
+            Fault f{.message = tmpMessage};
+            if (::geteuid() == 0) {
+                auto disk = std::make_shared<SmallDisk>(locked, 1 << 20, true);
+                if (!disk->mounted())
+                    f.skip = disk->skipReason();
+                f.disk = disk;
+            } else {
+                QDir().mkpath(locked);
+                QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+            }
+            f.cache = std::make_shared<CacheFolder>(locked);
+            return f;
+        });
+        for (const auto& [row, name, format] :
+             {std::tuple{"output as an HLS playlist", "reversed.m3u8", "hls"},
+              std::tuple{"output as a DASH manifest", "reversed.mpd", "dash"},
+              std::tuple{"output as numbered pictures", "frame%03d.png", "image2"},
+              std::tuple{"output as a picture", "reversed.jpg", "image2"}}) {
+            add(row, [this, name = QString(name), format = QString(format)](Windows&) {
+                const QString out = folder + "/" + name;
+                return Fault{.output = out,
+                             .message = "FFmpeg writes " + out + " as several files (its " +
+                                        format +
+                                        " format: a playlist and its pieces, or a picture per "
+                                        "frame). The reversed video is one file: please choose a "
+                                        "video extension such as .mp4 or .mkv."};
+            });
+        }
         add("output in the work folder", [](Windows&) {
             const QString out = work_folder() + "/reversed.mp4";
             return Fault{.output = out,
                          .message = out + " is inside Tolvane's work folder " + work_folder() +
+                                    ", which every job empties. Please choose another folder for "
+                                    "the reversed video."};
+        });
+        add("output in another copy's work folder", [](Windows&) {
+            const QString other = work_folders_root() + "/4501-runninga";
+            QDir().mkpath(other);
+            const QString out = other + "/reversed.mp4";
+            return Fault{.output = out,
+                         .message = out + " is inside Tolvane's work folder " + other +
                                     ", which every job empties. Please choose another folder for "
                                     "the reversed video."};
         });
@@ -375,23 +431,27 @@ class EarlyChecksTest : public QObject {
 
     void aSourceInTheWorkFolderIsNotLoaded_data() {
         QTest::addColumn<bool>("throughLink");
-        QTest::newRow("in the work folder") << false;
-        QTest::newRow("through a symlinked folder") << true;
+        QTest::addColumn<QString>("work");
+        QTest::newRow("in the work folder") << false << work_folder();
+        QTest::newRow("through a symlinked folder") << true << work_folder();
+        QTest::newRow("in another copy's work folder")
+            << false << work_folders_root() + "/4502-runningb";
     }
 
     void aSourceInTheWorkFolderIsNotLoaded() {
         QFETCH(bool, throughLink);
+        QFETCH(QString, work);
         Windows w;
         w.main->load_videofile(source);
-        QDir().mkpath(work_folder());
-        const QString inside = work_folder() + "/clip.mkv";
+        QDir().mkpath(work);
+        const QString inside = work + "/clip.mkv";
         QFile::remove(inside);
         QVERIFY(QFile::copy(source, inside));
         QString path = inside;
         if (throughLink) {
             const QString link = folder + "/work link for loading";
             QFile::remove(link);
-            QVERIFY(QFile::link(work_folder(), link));
+            QVERIFY(QFile::link(work, link));
             path = link + "/clip.mkv";
         }
 
@@ -399,7 +459,7 @@ class EarlyChecksTest : public QObject {
 
         QCOMPARE(w.dialogs.messages.size(), 1);
         QCOMPARE(w.dialogs.messages[0].text,
-                 path + " is inside Tolvane's work folder " + work_folder() +
+                 path + " is inside Tolvane's work folder " + work +
                      ", which every reverse job empties. Please move the video to another "
                      "folder and load it from there.");
         QCOMPARE(w.dialogs.messages[0].caption, QString());

@@ -1,9 +1,9 @@
 // Whole reverse jobs with real FFmpeg, checked on the output file itself.
 #include "fixtures.h"
 #include "window_fixture.h"
+#include "work_folders.h"
 
 #include "common/workfolder.h"
-#include "job/joblock.h"
 #include "platform/widgets/rxslider.h"
 
 #include <QFile>
@@ -268,21 +268,26 @@ class JobTest : public QObject {
                  QStringList());
     }
 
-    void aSecondJobWaitsForTheFirst() {
+    // Another copy of the program in the middle of its job: this copy's job runs at the same
+    // time in a folder of its own and never touches the other's files.
+    void aJobRunsBesideAnotherCopysJob() {
+        work_folders::Copy other{"4401-runninga"};
+        other.make().recording(QFile::encodeName(folder + "/.tolvane-other000.mp4"));
+        const auto running = other.run();
+        QVERIFY(running);
         Windows w;
         w.main->load_videofile(stereo);
-        JobLock running;
-        QVERIFY(running.acquire());
-        QDir().mkpath(work_folder());
-        const QString frame = work_folder() + "/to1.jpg";
-        QFile(frame).open(QIODevice::WriteOnly);
-        w.main->BitBtn1Click();
-        QCOMPARE(texts(w.dialogs), QStringList{"Another copy of Tolvane is running a reverse job. "
-                                               "Please wait until it has finished."});
-        QVERIFY(QFile::exists(frame));
-        QVERIFY(w.dialogs.saveRequests.isEmpty());
-        running.release();
-        QFile::remove(frame);
+        const QString out = folder + "/beside another.mp4";
+        reverse(w, out);
+        QCOMPARE(texts(w.dialogs), QStringList{"Process is finished!"});
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
+        QVERIFY(QFile::exists(other.folder() + "/to1.jpg"));
+        QVERIFY(QFile::exists(other.folder() + ".output"));
+        QVERIFY(work_folder() != other.folder());
+        QVERIFY(folder_is_empty(work_folder()));
+        QDir(other.folder()).removeRecursively();
+        for (const QString& beside : {other.lock(), other.folder() + ".output"})
+            QFile::remove(beside);
     }
 
     void aStageThatCannotGoOnEndsTheJob_data() {

@@ -115,6 +115,32 @@ class JobLogTest : public QObject {
             QVERIFY2(text.contains(part), qPrintable(text));
     }
 
+    // Jobs of other copies of the program run at the same time: the log of one that runs is
+    // kept however many start after it, and two that start in the same millisecond write
+    // logs of their own.
+    void theLogOfARunningJobIsKept() {
+        const QString folder = fixtures::temp_folder("logs/running");
+        QDir(folder).removeRecursively();
+        JobLog running;
+        running.start(folder, "/v/long.mp4", "/v/long-reversed.mp4", 5);
+        for (int i = 0; i < 6; ++i) {
+            JobLog another;
+            another.start(folder, "/v/short.mp4", "/v/short-reversed.mp4", 5);
+            QVERIFY(another.path() != running.path());
+            another.finish(false);
+        }
+        QVERIFY(QFile::exists(running.path()));
+        QCOMPARE(QDir(folder).entryList({"job-*.log"}, QDir::Files).size(), 6);
+        const QString path = running.path();
+        running.finish(false);
+        QVERIFY(read(path).contains("The job finished."));
+
+        QTest::qWait(2); // a name of its own: a name removed within its millisecond is free
+        JobLog next;
+        next.start(folder, "/v/next.mp4", "/v/next-reversed.mp4", 5);
+        QVERIFY(!QFile::exists(path));
+    }
+
     // A whole job through the window: its stages in order, every ffmpeg command it ran, and
     // its end; the progress line under the bar all along.
     void aJobWritesItsLog() {

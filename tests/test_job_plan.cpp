@@ -162,8 +162,7 @@ class JobPlanTest : public QObject {
         Windows again;
         const QString part = reverse(again, cut, 0, 10, Sound::Mute);
         QVERIFY2(!part.isEmpty(), qPrintable(again.dialogs.texts().join("; ")));
-        QCOMPARE(picture_numbers(part),
-                 (QVector<int>{59, 58, 57, 56, 55, 54, 53, 52, 51, 50}));
+        QCOMPARE(picture_numbers(part), (QVector<int>{59, 58, 57, 56, 55, 54, 53, 52, 51, 50}));
     }
 
     // A segment of a few pictures at the highest tempo still carries a sound as long as they

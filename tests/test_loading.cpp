@@ -2,13 +2,19 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
+#include "common/file_name_rules.h"
+#include "common/file_names.h"
 #include "platform/widgets/rxslider.h"
 #include "platform/widgets/spinedit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
 
 class LoadingTest : public QObject {
     Q_OBJECT
@@ -86,6 +92,21 @@ class LoadingTest : public QObject {
                                  << "File load error: ";
         QTest::newRow("sound only") << d + "/sound only.mp4"
                                     << "***No video stream ";
+        // Opening any of these would wait for a writer, or read for good.
+        ::mkfifo(QFile::encodeName(d + "/pipe.mp4").constData(), 0600);
+        QDir().mkpath(d + "/folder.mkv");
+        QFile::link(d + "/pipe.mp4", d + "/link to a pipe.avi");
+        QFile::link("/dev/zero", d + "/device.mpg");
+        QTest::newRow("a named pipe") << d + "/pipe.mp4"
+                                      << d + "/pipe.mp4 is a named pipe (FIFO), not a video "
+                                             "file. Please load a video file.";
+        QTest::newRow("a link to a named pipe")
+            << d + "/link to a pipe.avi"
+            << d + "/link to a pipe.avi is a named pipe (FIFO), not a video file.";
+        QTest::newRow("a folder") << d + "/folder.mkv"
+                                  << d + "/folder.mkv is a folder, not a video file.";
+        QTest::newRow("a device") << d + "/device.mpg"
+                                  << d + "/device.mpg is a device, not a video file.";
     }
 
     void refusedFilesSayWhy() {
@@ -122,6 +143,24 @@ class LoadingTest : public QObject {
         QVERIFY(w.dialogs.messages.isEmpty());
         QCOMPARE(w.main->label_fromvideo->text(), path);
         QCOMPARE(w.main->total_frames, 25);
+    }
+
+    // A name that is not UTF-8 loads through its alias, which keeps the name's bytes.
+    void aNameThatIsNotUtf8Loads() {
+        const QByteArray bytes = QFile::encodeName(folder) + "/caf\xe9 \xff.mp4";
+        QVERIFY(QFile::copy(withSound, folder + "/plain copy.mp4"));
+        QVERIFY(::rename(QFile::encodeName(folder + "/plain copy.mp4").constData(),
+                         bytes.constData()) == 0);
+        const QString path = usable_path(name_from_bytes(bytes));
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        Windows w;
+        w.main->load_videofile(path);
+        QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.texts().join(" | ")));
+        QCOMPARE(w.main->total_frames, 100);
+        QCOMPARE(file_system_bytes(w.main->label_fromvideo->text()), bytes);
+        QCOMPARE(shown_bytes("loaded " + path), "loaded " + bytes);
+        QCOMPARE(holding_folder(path), folder);
+        ::unlink(bytes.constData()); // the toolkit cannot name it to remove it
     }
 
     void aWideSourceIsClampedInTheSizeFields() {

@@ -140,9 +140,11 @@ class ReverseJobTest : public QObject {
     void theExtractionsHandOverIsChecked_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("the source is written to") << "grows" << "changed while Tolvane read it";
+        QTest::newRow("the source is written to") << "grows"
+                                                  << "changed while Tolvane read it";
         QTest::newRow("fewer pictures than planned")
-            << "short" << "Tolvane read 50 of the segment's 60 pictures from";
+            << "short"
+            << "Tolvane read 50 of the segment's 60 pictures from";
     }
 
     void theExtractionsHandOverIsChecked() {

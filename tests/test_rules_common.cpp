@@ -1,4 +1,6 @@
+#include "common/file_name_rules.h"
 #include "common/helpers_rules.h"
+#include "common/work_folder_rules.h"
 
 #include <QTest>
 #include <cmath>
@@ -14,6 +16,10 @@ class TestRulesCommon : public QObject {
     void timecodeText();
     void fitRect_data();
     void fitRect();
+    void fileNamesKeepTheirBytes_data();
+    void fileNamesKeepTheirBytes();
+    void workFolderEntries_data();
+    void workFolderEntries();
 };
 
 void TestRulesCommon::roundEven_data() {
@@ -91,6 +97,79 @@ void TestRulesCommon::fitRect() {
                                                 .arg(result.top)
                                                 .arg(result.right)
                                                 .arg(result.bottom)));
+}
+
+void TestRulesCommon::fileNamesKeepTheirBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isText");
+    const auto escaped = [](uchar byte) { return QString(QChar(char16_t(0xDC00 + byte))); };
+    QTest::newRow("ASCII") << QByteArray("/v/clip.mp4") << "/v/clip.mp4" << true;
+    QTest::newRow("UTF-8 letters")
+        << QByteArray("/v/\xc3\xbc \xe2\x82\xac.mkv") << QString::fromUtf8("/v/ü €.mkv") << true;
+    QTest::newRow("a letter beyond the first plane, whose low half lies in the escapes' range")
+        << QByteArray("/v/\xf0\x9f\x92\xa9.mp4") << QString::fromUtf8("/v/💩.mp4") << true;
+    QTest::newRow("a byte that begins nothing")
+        << QByteArray("bad\xff.mp4") << "bad" + escaped(0xff) + ".mp4" << false;
+    QTest::newRow("Latin-1 between UTF-8 letters")
+        << QByteArray("\xc3\xa9t\xe9\xc3\xa9") << "ét" + escaped(0xe9) + "é" << false;
+    QTest::newRow("a sequence cut short at the end")
+        << QByteArray("a\xe2\x82") << "a" + escaped(0xe2) + escaped(0x82) << false;
+    QTest::newRow("an overlong slash")
+        << QByteArray("\xc0\xaf") << escaped(0xc0) + escaped(0xaf) << false;
+    QTest::newRow("an encoded surrogate")
+        << QByteArray("\xed\xb3\xbf") << escaped(0xed) + escaped(0xb3) + escaped(0xbf) << false;
+    QTest::newRow("beyond U+10FFFF")
+        << QByteArray("\xf4\x90\x80\x80")
+        << escaped(0xf4) + escaped(0x90) + escaped(0x80) + escaped(0x80) << false;
+    QTest::newRow("an escape right after a letter beyond the first plane")
+        << QByteArray("\xf0\x9f\x92\xa9\xa9") << QString::fromUtf8("💩") + escaped(0xa9) << false;
+    QTest::newRow("empty") << QByteArray() << "" << true;
+}
+
+void TestRulesCommon::fileNamesKeepTheirBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(bool, isText);
+    QCOMPARE(name_from_bytes(bytes), text);
+    QCOMPARE(bytes_of_name(text), bytes);
+    QCOMPARE(is_text_name(bytes), isText);
+    if (isText)
+        QCOMPARE(text, QString::fromUtf8(bytes));
+}
+
+Q_DECLARE_METATYPE(WorkEntry)
+
+void TestRulesCommon::workFolderEntries_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<WorkEntry>("kind");
+    QTest::addColumn<QString>("owner");
+    QCOMPARE(own_folder_name(4242, "a1b2c3d4"), QString("4242-a1b2c3d4"));
+    QTest::newRow("work folder") << "4242-a1b2c3d4" << WorkEntry::Folder << "4242-a1b2c3d4";
+    QTest::newRow("lock") << "4242-a1b2c3d4.lock" << WorkEntry::Lock << "4242-a1b2c3d4";
+    QTest::newRow("record") << "4242-a1b2c3d4.output" << WorkEntry::Record << "4242-a1b2c3d4";
+    QTest::newRow("record being written")
+        << "4242-a1b2c3d4.output.new" << WorkEntry::RecordWriting << "4242-a1b2c3d4";
+    QTest::newRow("names") << "4242-a1b2c3d4.names" << WorkEntry::Names << "4242-a1b2c3d4";
+    QTest::newRow("a user's file with a work folder's name")
+        << "4242-a1b2c3d4.mp4" << WorkEntry::None << "";
+    QTest::newRow("capitals in the token") << "4242-A1B2C3D4" << WorkEntry::None << "";
+    QTest::newRow("token too short") << "4242-a1b2c3" << WorkEntry::None << "";
+    QTest::newRow("no process number") << "-a1b2c3d4" << WorkEntry::None << "";
+    QTest::newRow("a leading zero") << "0042-a1b2c3d4" << WorkEntry::None << "";
+    QTest::newRow("the files of the old single work folder") << "to1.jpg" << WorkEntry::None << "";
+    QTest::newRow("hidden") << ".4242-a1b2c3d4" << WorkEntry::None << "";
+}
+
+void TestRulesCommon::workFolderEntries() {
+    QFETCH(QString, name);
+    QFETCH(WorkEntry, kind);
+    QFETCH(QString, owner);
+    QString found;
+    QCOMPARE(work_entry_kind(name, &found), kind);
+    QCOMPARE(found, owner);
+    if (kind != WorkEntry::None)
+        QCOMPARE(work_entry_name(owner, kind), name);
 }
 
 QTEST_APPLESS_MAIN(TestRulesCommon)

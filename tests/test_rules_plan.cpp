@@ -22,17 +22,17 @@ class TestRulesPlan : public QObject {
         using S = SoundSource;
         QTest::newRow("every picture") << 50 << 100 << S::Reverse << true << qint64(2000000)
                                        << qint64(50) << qint64(0) << true;
-        QTest::newRow("twice as fast") << 50 << 200 << S::Mute << true << qint64(1000000)
-                                       << qint64(25) << qint64(1) << false;
+        QTest::newRow("twice as fast")
+            << 50 << 200 << S::Mute << true << qint64(1000000) << qint64(25) << qint64(1) << false;
         QTest::newRow("half as fast") << 50 << 50 << S::Original << true << qint64(4000000)
                                       << qint64(99) << qint64(1) << true;
-        QTest::newRow("75 %: the factor is cut to 1.33") << 50 << 75 << S::Original << true
-                                                         << qint64(2660000) << qint64(66)
-                                                         << qint64(1) << true;
+        QTest::newRow("75 %: the factor is cut to 1.33")
+            << 50 << 75 << S::Original << true << qint64(2660000) << qint64(66) << qint64(1)
+            << true;
         QTest::newRow("270 %: 0.37") << 50 << 270 << S::Original << true << qint64(740000)
                                      << qint64(19) << qint64(1) << true;
-        QTest::newRow("one picture at 800 %") << 1 << 800 << S::Reverse << true << qint64(4800)
-                                              << qint64(1) << qint64(1) << true;
+        QTest::newRow("one picture at 800 %")
+            << 1 << 800 << S::Reverse << true << qint64(4800) << qint64(1) << qint64(1) << true;
         QTest::newRow("another sound in a container without sound")
             << 50 << 100 << S::Other << false << qint64(2000000) << qint64(50) << qint64(0)
             << false;

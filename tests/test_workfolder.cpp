@@ -1,8 +1,14 @@
-// Testing and emptying the work folder.
+// Testing and emptying the work folder; each copy's own folder and what a start removes of
+// copies that have ended. Nothing outside a work folder is ever removed, whatever symlinks
+// lead there.
 #include "fixtures.h"
 #include "window_fixture.h"
+#include "work_folders.h"
 
+#include "common/helpers.h"
+#include "common/own_work_folder.h"
 #include "common/workfolder.h"
+#include "job/joblock.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +17,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,12 +29,206 @@ void touch(const QString& path) {
     f.write("x");
 }
 
+// A user's folder with a file and a subfolder with a file: what must never be lost.
+QString users_folder(const QString& name) {
+    const QString folder = fixtures::temp_folder("users/" + name);
+    QDir().mkpath(folder + "/sub");
+    touch(folder + "/holiday.mp4");
+    touch(folder + "/sub/notes.txt");
+    return folder;
+}
+
+bool users_folder_whole(const QString& folder) {
+    return QFile::exists(folder + "/holiday.mp4") && QFile::exists(folder + "/sub/notes.txt");
+}
+
+// Points the cache folder elsewhere for a while.
+struct CacheFolder {
+    explicit CacheFolder(const QString& path) : before(qgetenv("XDG_CACHE_HOME")) {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(path));
+    }
+    ~CacheFolder() { qputenv("XDG_CACHE_HOME", before); }
+    QByteArray before;
+};
+
+// Whether another open of the file can lock it.
+bool lockable(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+}
+
+// One arrangement of the root before a start: the paths that must be gone after it and those
+// that must stay, and what holds running copies' locks meanwhile.
+struct Arranged {
+    QStringList gone, kept;
+    std::vector<std::shared_ptr<QFile>> running;
+    std::shared_ptr<CacheFolder> cache;
+    std::function<bool()> alsoKept; // a user's folder that must stay whole
+};
+
 } // namespace
 
 class WorkFolderTest : public QObject {
     Q_OBJECT
+    std::vector<std::pair<QString, std::function<Arranged()>>> arrangements;
+
+    void declareArrangements() {
+        using work_folders::Copy;
+        auto add = [this](const QString& name, std::function<Arranged()> arrange) {
+            arrangements.emplace_back(name, std::move(arrange));
+        };
+        auto all_of = [](const Copy& c) {
+            return QStringList{c.folder(), c.lock(), c.folder() + ".output"};
+        };
+        add("an ended copy", [=] {
+            Copy c{"4101-endedaaa"};
+            c.make().recording("/nowhere/.tolvane-a1b2c3d4.mp4");
+            return Arranged{.gone = all_of(c)};
+        });
+        add("an ended copy whose lock a power cut left empty", [=] {
+            Copy c{"4102-endedbbb"};
+            c.make("");
+            return Arranged{.gone = all_of(c)};
+        });
+        add("an ended copy whose lock names another host", [=] {
+            Copy c{"4103-endedccc"};
+            c.make("4103\ntolvane\nanother-host.example\n");
+            return Arranged{.gone = all_of(c)};
+        });
+        add("an ended copy whose lock is gone", [=] {
+            Copy c{"4104-endedddd"};
+            c.make();
+            QFile::remove(c.lock());
+            QDir().mkpath(c.folder() + ".names/1");
+            return Arranged{.gone = all_of(c) << c.folder() + ".names"};
+        });
+        add("an ended copy whose lock is a named pipe", [=] {
+            Copy c{"4105-endedeee"};
+            c.make();
+            QFile::remove(c.lock());
+            ::mkfifo(QFile::encodeName(c.lock()).constData(), 0600);
+            return Arranged{.gone = all_of(c)};
+        });
+        add("a running copy", [=] {
+            Copy c{"4106-runningf"};
+            c.make().recording("/nowhere/.tolvane-a1b2c3d4.mp4");
+            return Arranged{.kept = all_of(c) << c.folder() + "/to1.jpg", .running = {c.run()}};
+        });
+        add("a running copy whose lock is empty", [=] {
+            Copy c{"4107-runningg"};
+            c.make("");
+            return Arranged{.kept = {c.folder() + "/to1.jpg", c.lock()}, .running = {c.run()}};
+        });
+        add("this copy", [=] {
+            claim_own_work_folder();
+            touch(work_folder() + "/to1.jpg");
+            return Arranged{.kept = {work_folder() + "/to1.jpg"}};
+        });
+        add("a user's files in the root", [=] {
+            const QString root = work_folders_root();
+            QDir().mkpath(root);
+            for (const char* name : {"notes.txt", "4108-a1b2c3d4.mp4", "to1.jpg", "4108-Abcdefgh"})
+                touch(root + "/" + name);
+            return Arranged{.kept = {root + "/notes.txt", root + "/4108-a1b2c3d4.mp4",
+                                     root + "/to1.jpg", root + "/4108-Abcdefgh"}};
+        });
+        add("an ended copy's folder holding links to a user's folder and file", [=] {
+            const QString users = users_folder("linked from a work folder");
+            Copy c{"4109-endedhhh"};
+            c.make();
+            QDir().mkpath(c.folder() + "/deeper");
+            QFile::link(users, c.folder() + "/deeper/videos");
+            QFile::link(users + "/holiday.mp4", c.folder() + "/holiday.mp4");
+            return Arranged{.gone = all_of(c),
+                            .alsoKept = [users] { return users_folder_whole(users); }};
+        });
+        add("an ended copy's folder that is a link to a user's folder", [=] {
+            const QString users = users_folder("a work folder's name");
+            Copy c{"4110-endediii"};
+            c.make();
+            QDir(c.folder()).removeRecursively();
+            QFile::link(users, c.folder());
+            return Arranged{.gone = all_of(c),
+                            .alsoKept = [users] { return users_folder_whole(users); }};
+        });
+        add("the cache's tmp folder a link to a user's folder", [=] {
+            const QString users = users_folder("tmp moved to a bigger disk");
+            auto cache = std::make_shared<CacheFolder>(fixtures::temp_folder("linked cache"));
+            QDir().mkpath(program_folder());
+            QDir(work_folders_root()).removeRecursively();
+            QFile::link(users, work_folders_root());
+            Copy c{"4111-endedjjj"};
+            c.make();
+            return Arranged{.gone = all_of(c),
+                            .kept = {users + "/holiday.mp4"},
+                            .cache = cache,
+                            .alsoKept = [users] { return users_folder_whole(users); }};
+        });
+    }
+
   private slots:
-    void initTestCase() { use_test_folders(); }
+    void initTestCase() {
+        use_test_folders();
+        declareArrangements();
+    }
+
+    void aStartRemovesOnlyWhatEndedCopiesLeft_data() {
+        QTest::addColumn<int>("arrangement");
+        for (size_t i = 0; i < arrangements.size(); ++i)
+            QTest::newRow(qPrintable(arrangements[i].first)) << int(i);
+    }
+
+    void aStartRemovesOnlyWhatEndedCopiesLeft() {
+        QFETCH(int, arrangement);
+        const Arranged a = arrangements[arrangement].second();
+        if (QTest::currentTestFailed())
+            return;
+        const int ended = clear_stale_job();
+        for (const QString& path : a.gone)
+            QVERIFY2(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink(), qPrintable(path));
+        for (const QString& path : a.kept)
+            QVERIFY2(QFileInfo(path).exists(), qPrintable(path));
+        if (a.alsoKept)
+            QVERIFY(a.alsoKept());
+        QCOMPARE(ended, a.gone.isEmpty() ? 0 : 1);
+        // the next row begins without a root
+        if (QFileInfo(work_folders_root()).isSymLink())
+            QFile::remove(work_folders_root());
+        else
+            QDir(work_folders_root()).removeRecursively();
+    }
+
+    void eachCopyHoldsAFolderOfItsOwn() {
+        QVERIFY(claim_own_work_folder());
+        const QString lock = work_folder() + ".lock";
+        QVERIFY(QFileInfo(work_folder()).isDir());
+        QVERIFY(!lockable(lock));
+        QVERIFY(work_folder().startsWith(
+            work_folders_root() + "/" + QString::number(QCoreApplication::applicationPid()) + "-"));
+
+        // the cache folder emptied by a cleaning tool while the window is open
+        QDir(program_folder()).removeRecursively();
+        QVERIFY(claim_own_work_folder());
+        QVERIFY(QFileInfo(work_folder()).isDir());
+        QVERIFY(!lockable(lock));
+    }
+
+    void aCacheFolderThatCannotBeMadeIsNoFolder_data() {
+        QTest::addColumn<QString>("cache");
+        const QString file = fixtures::temp_folder("blocked") + "/a file";
+        touch(file);
+        QTest::newRow("below a file") << file + "/cache";
+        QTest::newRow("a file itself") << file;
+    }
+
+    void aCacheFolderThatCannotBeMadeIsNoFolder() {
+        QFETCH(QString, cache);
+        CacheFolder elsewhere(cache);
+        QVERIFY(!claim_own_work_folder());
+        QVERIFY(!JobLock().acquire());
+        QVERIFY(own_names_folder().isEmpty());
+        QCOMPARE(clear_stale_job(), 0);
+    }
 
     void emptiness() {
         const QString d = fixtures::temp_folder("emptiness");
@@ -62,6 +265,39 @@ class WorkFolderTest : public QObject {
         QCOMPARE(dialog.Label1->text(), QString("Gather Video and Audio Stream Information"));
         QVERIFY(!dialog.Button1->isEnabled());
         QCOMPARE(closings, 1);
+    }
+
+    void clearingNeverFollowsASymlink_data() {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("a link to a user's folder") << "folder";
+        QTest::newRow("a link to a user's file") << "file";
+        QTest::newRow("a link in a subfolder") << "deeper";
+        QTest::newRow("the folder itself a link") << "itself";
+    }
+
+    void clearingNeverFollowsASymlink() {
+        QFETCH(QString, link);
+        Windows w;
+        const QString users = users_folder("cleared " + link);
+        const QString work = fixtures::temp_folder("work " + link);
+        touch(work + "/to1.jpg");
+        QString cleared = work;
+        if (link == "folder")
+            QVERIFY(QFile::link(users, work + "/videos"));
+        else if (link == "file")
+            QVERIFY(QFile::link(users + "/holiday.mp4", work + "/holiday.mp4"));
+        else if (link == "deeper")
+            QVERIFY(QDir().mkpath(work + "/sub") && QFile::link(users, work + "/sub/videos"));
+        else
+            QVERIFY(QFile::link(users, cleared = work + " link"));
+
+        QVERIFY(clear_folder(cleared, w.batchaudioc->Controls()));
+
+        QVERIFY(users_folder_whole(users));
+        if (link == "itself")
+            QVERIFY(QFile::exists(work + "/to1.jpg"));
+        else
+            QCOMPARE(QDir(work).entryList(QDir::Files | QDir::System | QDir::Hidden), {});
     }
 
     void clearingAMissingFolderStillClosesTheDialog() {

@@ -1,9 +1,9 @@
 // The window's side of a reverse job: the Reverse command starts the job of its plan and shows
 // the progress dialog until the job is over; the encoders' reports and the stage timers go to
 // the job, and the end message follows a finished job.
+#include "app/error_box.h"
 #include "app/p_main.h"
 #include "common/program.h"
-#include "app/error_box.h"
 #include "job/joblock.h"
 #include "job/p_batchaudioc.h"
 #include "job/reverse_job.h"
@@ -18,8 +18,8 @@ void Tmain::BitBtn1Click() {
     if (!source_is_loaded(source))
         return;
     if (!jobLock_->acquire())
-        return error_box(this, "Another copy of Tolvane is running a reverse job. Please wait "
-                               "until it has finished.");
+        return error_box(this, "Can not create tmp folder. Please be sure the installation "
+                               "folder is NOT read only!");
     const auto unlock = qScopeGuard([this] { jobLock_->release(); });
     std::optional<JobPlan> plan;
     try {

@@ -84,10 +84,10 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
         return refuse(problem);
     if (const QString problem = output_format_problem(output_path); !problem.isEmpty())
         return refuse(problem);
-    if (in_work_folder(output_path))
+    if (const QString work = work_folder_holding(output_path); !work.isEmpty())
         return refuse(QString("%1 is inside Tolvane's work folder %2, which every job empties. "
                               "Please choose another folder for the reversed video.")
-                          .arg(output_path, folder));
+                          .arg(output_path, work));
     if (QFileInfo::exists(output_path) &&
         !DialogService::instance().confirm(
             this, "Confirm", output_path + " already exists.\nDo you want to replace it?"))

@@ -4,16 +4,18 @@
 #include "app/p_flash.h"
 #include "app/p_main.h"
 #include "app/program_icon.h"
+#include "cli/cli_names.h"
 #include "cli/cli_run.h"
+#include "cli/cli_signals.h"
 #include "cli/commandline.h"
+#include "common/file_name_rules.h"
+#include "common/file_names.h"
 #include "common/program.h"
 #include "job/joblock.h"
 #include "job/p_batchaudioc.h"
 #include "settings/p_setcrop.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -32,15 +34,16 @@ void open_given_file(Tmain& main, const QString& path) {
 
 int run_tolvane(int argc, char** argv) {
     // Read before the window's toolkit starts, so that --help and --version need no display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
-    const CommandLine command = parse_command_line(arguments, QDir::currentPath());
-    if (command.action == CommandLine::Action::Reverse)
-        return run_reverse_jobs(command.reverse, argv[0]);
+    const CommandLine command = parse_command_line(arguments_of(argc, argv), current_folder());
+    // The cache folder's name, where files whose names are not UTF-8 get their aliases.
+    QCoreApplication::setApplicationName("tolvane");
+    if (command.action == CommandLine::Action::Reverse) {
+        guard_standard_streams();
+        return run_reverse_jobs(with_usable_paths(command.reverse), argv[0]);
+    }
     if (command.action != CommandLine::Action::OpenWindow) {
         const bool failed = command.action == CommandLine::Action::Fail;
-        std::fputs(command.text.toLocal8Bit().constData(), failed ? stderr : stdout);
+        std::fputs(bytes_of_name(command.text).constData(), failed ? stderr : stdout);
         return failed ? 2 : 0;
     }
 
@@ -69,6 +72,6 @@ int run_tolvane(int argc, char** argv) {
     main.adjustSize();
     centre(main);
     main.show();
-    open_given_file(main, command.file);
+    open_given_file(main, usable_path(command.file));
     return app.exec();
 }

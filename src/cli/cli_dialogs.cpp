@@ -2,6 +2,7 @@
 
 #include "cli/cli_progress.h"
 #include "cli/cli_rules.h"
+#include "common/file_names.h"
 
 CommandLineDialogs::CommandLineDialogs(const ReverseRequest& request, ProgressPrinter& printer)
     : request_(request), printer_(printer) {}
@@ -31,9 +32,11 @@ QString CommandLineDialogs::openFile(QWidget*, const FileDialogRequest&) {
 }
 
 QString CommandLineDialogs::saveFile(QWidget*, const FileDialogRequest& request) {
-    const QString output = request_.outputIsFolder
-                               ? output_in_folder(request_.output, input_, request.defaultExt)
-                               : with_default_extension(request_.output, request.defaultExt);
+    // Named after the input's own name, then opened under the file system's bytes of the name.
+    const QString output = usable_path(
+        request_.outputIsFolder
+            ? output_in_folder(request_.output, original_name(input_), request.defaultExt)
+            : with_default_extension(request_.output, request.defaultExt));
     // Two inputs of the same name would otherwise write the same output, the second over the
     // first.
     if (const auto earlier = written_.constFind(output); earlier != written_.cend()) {

@@ -1,6 +1,7 @@
 #include "cli/cli_progress.h"
 
 #include "cli/cli_rules.h"
+#include "common/file_names.h"
 #include "job/progress_rules.h"
 #include "job/reverse_job.h"
 
@@ -42,7 +43,8 @@ void ProgressPrinter::say(const QString& text) {
 }
 
 void ProgressPrinter::write(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), out_);
+    // Names that are not UTF-8 are written in their own bytes, as the user gave them.
+    std::fputs(shown_bytes(text).constData(), out_);
     std::fflush(out_);
 }
 

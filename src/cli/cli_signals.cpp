@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM};
+// A closed terminal (SIGHUP) is taken as SIGTERM.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t caughtSignal = 0;
 int wakeRead = -1, wakeWrite = -1;
@@ -25,7 +26,28 @@ void on_signal(int number) {
     errno = saved;
 }
 
+// A write to a pipe whose reader has gone fails with EPIPE instead of ending the program.
+// Unlike an ignored signal, a caught one is back at its default in the programs started later.
+void on_broken_pipe(int) {}
+
 } // namespace
+
+void guard_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+    struct sigaction action {};
+    action.sa_handler = on_broken_pipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
 
 CancelOnSignal::CancelOnSignal(ReverseJob& job) : job_(job) {
     caughtSignal = 0;

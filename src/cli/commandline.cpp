@@ -27,6 +27,12 @@ const QString EXAMPLES =
     "  tolvane --reverse clip.mp4 -o clip-reversed.mp4 --sound reverse\n"
     "  tolvane --reverse *.mkv -o reversed/ --start 0:05 --end 0:12.5 --size 1280x720 --pad\n";
 
+const QString EXIT_STATUS =
+    "\nExit status of --reverse: 0 when every input was reversed, 1 when one was not, 2 for a\n"
+    "wrong command line, 128 + the signal's number when a signal cancelled the run: 130 for\n"
+    "Ctrl+C (SIGINT), 143 for SIGTERM, 129 for SIGHUP (the terminal was closed). Several runs\n"
+    "may reverse at the same time, each in a work folder of its own.\n";
+
 CommandLine fail(const QString& reason) {
     return {CommandLine::Action::Fail,
             {},
@@ -94,6 +100,9 @@ QString read_reverse_options(const QCommandLineParser& parser, const ReverseOpti
     if (output.isEmpty())
         return "--reverse needs -o OUTPUT: the reversed video, or a folder ending in / for "
                "them.";
+    if (output == u'-')
+        return "-o - would write the video to standard output, but a reversed video is written "
+               "to a file: give its name (a file named - is given as ./-).";
     request.output = absolute(currentFolder, output);
     request.outputIsFolder = output.endsWith(u'/');
 
@@ -212,7 +221,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
         const QString text = parser.helpText();
         return {CommandLine::Action::Print,
                 {},
-                USAGE + text.mid(text.indexOf(u'\n') + 1) + EXAMPLES,
+                USAGE + text.mid(text.indexOf(u'\n') + 1) + EXAMPLES + EXIT_STATUS,
                 {}};
     }
     if (parser.isSet(version))

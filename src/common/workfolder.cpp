@@ -1,19 +1,67 @@
 #include "common/workfolder.h"
 
+#include "common/folder_tree.h"
 #include "common/helpers.h"
 #include "common/helpers_rules.h"
+#include "common/own_work_folder.h"
+#include "common/work_folder_rules.h"
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDirIterator>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct Clearing {
+    const ProgressControls& progress;
+    QElapsedTimer sinceEvents;
+
+    void prepare() const {
+        progress.bar->setValue(0);
+        progress.label->setText("Gather Video and Audio Stream Information");
+        progress.button->setEnabled(false);
+    }
+
+    void close() const {
+        if (progress.form->isVisible())
+            progress.form->done(QDialog::Accepted);
+    }
+
+    void clear(int folder) {
+        prepare();
+        for (const QByteArray& name : folder_entries(folder)) {
+            if (const Descriptor subfolder = open_folder_at(folder, name); subfolder.valid())
+                clear(subfolder.get());
+            else
+                ::unlinkat(folder, name.constData(), 0);
+            // Pending events run every few milliseconds rather than after every one of
+            // thousands of files: the dialog stays painted and the clearing does not wait on it.
+            if (sinceEvents.elapsed() >= 20) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
+            progress.bar->setValue(progress.bar->value() + 1 >= 100 ? 0
+                                                                    : progress.bar->value() + 1);
+        }
+        close();
+    }
+};
+
+} // namespace
+
+QString work_folders_root() {
+    return program_folder() + "tmp";
+}
 
 QString work_folder() {
-    return program_folder() + "tmp";
+    return work_folders_root() + u'/' + own_work_folder_name();
 }
 
 bool folder_is_empty(const QString& path) {
@@ -23,42 +71,33 @@ bool folder_is_empty(const QString& path) {
 
 bool clear_folder(const QString& path, const ProgressControls& progress) {
     QString folder = path;
-    if (!folder.endsWith('/'))
-        folder += '/';
-    progress.bar->setValue(0);
-    progress.label->setText("Gather Video and Audio Stream Information");
-    progress.button->setEnabled(false);
-
-    QDirIterator entries(folder,
-                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    // Pending events run every few milliseconds rather than after every one of thousands of
-    // files: the dialog stays painted and the clearing does not wait on it.
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    while (entries.hasNext()) {
-        const QFileInfo entry(entries.next());
-        if (entry.isDir() && !entry.isSymLink())
-            clear_folder(entry.absoluteFilePath(), progress);
-        else
-            QFile::remove(entry.absoluteFilePath());
-        if (sinceEvents.elapsed() >= 20) {
-            QCoreApplication::processEvents();
-            sinceEvents.restart();
-        }
-        progress.bar->setValue(progress.bar->value() + 1 >= 100 ? 0 : progress.bar->value() + 1);
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    Clearing clearing{progress, {}};
+    clearing.sinceEvents.start();
+    const Descriptor opened = open_folder(QFile::encodeName(folder));
+    if (opened.valid()) {
+        clearing.clear(opened.get());
+    } else {
+        // Nothing to delete; the dialog is prepared and closed all the same.
+        clearing.prepare();
+        clearing.close();
     }
-    if (progress.form->isVisible())
-        progress.form->done(QDialog::Accepted);
     return true;
 }
 
-bool in_work_folder(const QString& path) {
-    const QString work = QFileInfo(work_folder()).canonicalFilePath();
-    if (work.isEmpty())
-        return false;
+QString work_folder_holding(const QString& path) {
+    const QString root = QFileInfo(work_folders_root()).canonicalFilePath();
+    if (root.isEmpty())
+        return {};
     const QFileInfo info(path);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    const QString target = info.canonicalFilePath();
-    return (!folder.isEmpty() && path_inside_folder(folder, work)) ||
-           (!target.isEmpty() && path_inside_folder(target, work));
+    for (const QString& place :
+         {QFileInfo(info.absolutePath()).canonicalFilePath(), info.canonicalFilePath()}) {
+        if (place.isEmpty() || !path_inside_folder(place, root) || place == root)
+            continue;
+        const QString folder = place.mid(root.size() + 1).section(u'/', 0, 0);
+        if (work_entry_kind(folder) == WorkEntry::Folder)
+            return work_folders_root() + u'/' + folder;
+    }
+    return {};
 }

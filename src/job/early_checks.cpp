@@ -1,6 +1,8 @@
 #include "job/early_checks.h"
 
+#include "common/file_names.h"
 #include "common/helpers_rules.h"
+#include "common/work_folder_rules.h"
 #include "common/workfolder.h"
 #include "job/early_check_rules.h"
 #include "job/job_plan.h"
@@ -33,7 +35,7 @@ QString system_reason(int error) {
 }
 
 bool stat_of(const QString& path, struct stat& st) {
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::stat(file_system_bytes(path).constData(), &st) == 0;
 }
 
 // A folder's free bytes and its file system.
@@ -43,7 +45,8 @@ struct Disk {
     bool known = false;
 };
 
-Disk disk_of(const QString& folder) {
+Disk disk_of(const QString& path) {
+    const QString folder = real_folder(path);
     Disk disk;
     struct stat st {};
     const QStorageInfo storage(folder);
@@ -74,12 +77,12 @@ QString other_audio_problem(const QString& path) {
 }
 
 QString output_folder_problem(const QString& outputPath) {
-    const QString folder = QFileInfo(outputPath).absolutePath();
+    const QString folder = holding_folder(outputPath);
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("The folder %1 does not exist. Please choose another folder for "
                               "the reversed video.")
             .arg(folder);
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    if (::access(file_system_bytes(folder).constData(), W_OK | X_OK) != 0)
         return QStringLiteral("The folder %1 cannot be written (%2). Please choose another "
                               "folder for the reversed video.")
             .arg(folder, system_reason(errno));
@@ -88,11 +91,19 @@ QString output_folder_problem(const QString& outputPath) {
 
 QString output_format_problem(const QString& outputPath) {
     const QByteArray name = QFile::encodeName(QFileInfo(outputPath).fileName());
-    if (av_guess_format(nullptr, name.constData(), nullptr))
-        return {};
-    return QStringLiteral("FFmpeg cannot write a video named %1: it knows no format by that "
-                          "extension. Please choose one of the offered extensions.")
-        .arg(outputPath);
+    const AVOutputFormat* format = av_guess_format(nullptr, name.constData(), nullptr);
+    if (!format)
+        return QStringLiteral("FFmpeg cannot write a video named %1: it knows no format by that "
+                              "extension. Please choose one of the offered extensions.")
+            .arg(outputPath);
+    // Such a format opens files of its own (a playlist and its pieces, a picture per frame),
+    // beside the hidden name the job writes under, and none of them is put in place.
+    if (format->flags & AVFMT_NOFILE)
+        return QStringLiteral("FFmpeg writes %1 as several files (its %2 format: a playlist and "
+                              "its pieces, or a picture per frame). The reversed video is one "
+                              "file: please choose a video extension such as .mp4 or .mkv.")
+            .arg(outputPath, QString::fromUtf8(format->name));
+    return {};
 }
 
 bool same_file(const QString& a, const QString& b) {

@@ -13,7 +13,7 @@ struct JobPlan;
 QString other_audio_problem(const QString& path);
 // The output's folder exists and this user can write in it.
 QString output_folder_problem(const QString& outputPath);
-// FFmpeg knows a container for the output's name.
+// FFmpeg knows a container for the output's name, and that container is one file.
 QString output_format_problem(const QString& outputPath);
 
 // Whether the two names are one file: the same text, or the same device and inode.

@@ -7,6 +7,26 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+// Whether a job that runs holds the log.
+bool is_locked(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
 
 JobLog::JobLog() = default;
 JobLog::~JobLog() = default;
@@ -34,14 +54,23 @@ void JobLog::start(const QString& folder, const QString& source, const QString& 
     QDir dir(folder);
     if (!dir.mkpath("."))
         return;
+    // The log of a job that runs in another copy of the program is locked; it stays.
     for (const QString& old :
          logs_to_remove(dir.entryList({"job-*.log"}, QDir::Files | QDir::Hidden), keep - 1))
-        dir.remove(old);
-    const QString name =
-        "job-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".log";
-    auto file = std::make_unique<QFile>(dir.absoluteFilePath(name));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
+        if (!is_locked(dir.absoluteFilePath(old)))
+            dir.remove(old);
+    // Jobs of other copies may start in the same millisecond: each log is a new file.
+    const QString time = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
+    auto file = std::make_unique<QFile>();
+    for (int n = 0; !file->isOpen(); ++n) {
+        file->setFileName(dir.absoluteFilePath(
+            "job-" + time + (n == 0 ? QString() : QString("_%1").arg(n, 2, 10, QChar('0'))) +
+            ".log"));
+        if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text) &&
+            (!file->exists() || n >= kNameAttempts))
+            return;
+    }
+    ::flock(file->handle(), LOCK_SH | LOCK_NB);
     file_ = std::move(file);
     write("Tolvane reverses " + source + "\ninto " + output);
 }

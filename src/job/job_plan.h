@@ -14,9 +14,9 @@
 // The output the assembly is to write, as the plan works it out.
 struct PlannedOutput {
     int64_t durationUs = 0;
-    int64_t pictures = 0;        // how many the output holds
-    int64_t picturesSlack = 0;   // how far off that count may be (a changed motion)
-    bool sound = false;          // the output carries a sound stream
+    int64_t pictures = 0;      // how many the output holds
+    int64_t picturesSlack = 0; // how far off that count may be (a changed motion)
+    bool sound = false;        // the output carries a sound stream
 };
 
 struct JobPlan {
@@ -28,8 +28,8 @@ struct JobPlan {
 
     // "Other Audio File": the file and the sound stream taken from it.
     QString otherAudio;
-    int otherAudioStream = -1;       // its index in the file
-    int otherAudioSoundNumber = -1;  // the how-manieth sound stream of the file it is
+    int otherAudioStream = -1;           // its index in the file
+    int otherAudioSoundNumber = -1;      // the how-manieth sound stream of the file it is
     std::optional<int64_t> otherAudioUs; // its length when the file states it exactly
 
     Segment segment;       // on the sliders' scale

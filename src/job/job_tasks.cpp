@@ -36,7 +36,8 @@ void ReverseJob::declareExtraction() {
         in.Options = frames_input_options(e);
         const int task = extraction_.AddTask(plan_.source, in);
         if (task < 0)
-            declaring_failed(view_.MessageOwner(), "Add video file error: " + extraction_.LastError());
+            declaring_failed(view_.MessageOwner(),
+                             "Add video file error: " + extraction_.LastError());
         TOutputOptions out;
         extraction_.ResetOutputOptions(out);
         out.Options = outputOptions;
@@ -97,7 +98,8 @@ void ReverseJob::declareAssembly() {
     }
     TOutputOptions out;
     assembly_.ResetOutputOptions(out);
-    out.Options = assembly_output_options(plan_.settings, plan_.facts) + assembly_plan_options(plan_);
+    out.Options =
+        assembly_output_options(plan_.settings, plan_.facts) + assembly_plan_options(plan_);
     writingPath_ = new_writing_path(plan_.output);
     emit outputWriting(writingPath_);
     if (assembly_.SetOutput(task, writingPath_, out) < 0) {

@@ -1,5 +1,6 @@
 #include "job/output_file.h"
 
+#include "common/file_names.h"
 #include "job/failure_rules.h"
 
 #include <QDir>
@@ -16,7 +17,9 @@ QString writing_name(const QString& output, const QString& token) {
     QString name = ".tolvane-" + token;
     if (!info.suffix().isEmpty())
         name += "." + info.suffix();
-    return info.dir().filePath(name);
+    // Beside the file the output names, also when the output is an alias for a name that is
+    // not UTF-8.
+    return QDir(holding_folder(output)).filePath(name);
 }
 
 QString new_writing_path(const QString& output) {
@@ -41,8 +44,8 @@ QString put_in_place(const QString& writing, const QString& chosen,
     QString why;
     if (const QString problem = ffverify::check_output(writing, expected); !problem.isEmpty()) {
         why = "the new file " + problem;
-    } else if (std::rename(QFile::encodeName(writing).constData(),
-                           QFile::encodeName(chosen).constData()) != 0) {
+    } else if (std::rename(file_system_bytes(writing).constData(),
+                           file_system_bytes(chosen).constData()) != 0) {
         why = QString::fromLocal8Bit(std::strerror(errno));
     } else {
         return {};

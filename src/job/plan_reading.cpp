@@ -1,10 +1,10 @@
 #include "job/plan_reading.h"
 
 #include "job/plan_rules.h"
-#include "settings/source_facts.h"
 #include "platform/ffmpeg/ffdecoder.h"
 #include "platform/ffmpeg/ffinput.h"
 #include "platform/ffmpeg/ffverify.h"
+#include "settings/source_facts.h"
 #include "source/frame_rate.h"
 
 JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
@@ -24,11 +24,11 @@ JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
     plan.segment = segment;
     const TVideoStreamInfo video = decoder.GetVideoStreamInfo();
     plan.rate = job_frame_rate(video);
-    plan.extraction = extraction_of(segment,
-                                    {plan.rate, video.StartTime,
-                                     decoder.GetAudioStreamInfo().SampleRate, video.OwnTimes,
-                                     plan.videoStream, plan.soundStream},
-                                    decoder.InputSeekBefore(segment.startUs));
+    plan.extraction =
+        extraction_of(segment,
+                      {plan.rate, video.StartTime, decoder.GetAudioStreamInfo().SampleRate,
+                       video.OwnTimes, plan.videoStream, plan.soundStream},
+                      decoder.InputSeekBefore(segment.startUs));
     plan.facts = source_facts_of(decoder);
     plan.output = settings.outputPath;
     plan.extension = file_extension(plan.output);

@@ -26,11 +26,10 @@ PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySetti
 QString assembly_plan_options(const JobPlan& plan) {
     QString text = QStringLiteral(" -map 0:v:0");
     if (plan.planned.sound)
-        text += QStringLiteral(" -map 1:a:%1")
-                    .arg(plan.settings.sound == SoundSource::Other ? plan.otherAudioSoundNumber
-                                                                   : 0);
-    return text + QStringLiteral(" -fps_mode cfr -t ") +
-           precise_time_text(plan.planned.durationUs);
+        text +=
+            QStringLiteral(" -map 1:a:%1")
+                .arg(plan.settings.sound == SoundSource::Other ? plan.otherAudioSoundNumber : 0);
+    return text + QStringLiteral(" -fps_mode cfr -t ") + precise_time_text(plan.planned.durationUs);
 }
 
 ffverify::Expected expected_output(const JobPlan& plan) {

@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryFile>
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -127,15 +129,19 @@ void Tmain::bt_setcropClick() {
     Decoder->CopyFrameToBitmap(bitmap);
     QDir().mkpath(program_folder());
     const QString path = program_folder() + "test.bmp";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !bitmap.save(&file, "BMP")) {
+    // Another running copy may be writing its own frame to test.bmp: the dialog loads this
+    // copy's frame from a file of its own, which then takes test.bmp's place whole.
+    QTemporaryFile file(program_folder() + "test-XXXXXX.bmp");
+    if (!file.open() || !bitmap.save(&file, "BMP") || !file.flush()) {
         DialogService::instance().message(
             this, "", QString("Cannot create file \"%1\". %2").arg(path, file.errorString()),
             MessageIcon::Error);
         return;
     }
-    file.close();
-    setcrop->ImageEnView1->LoadImageFile(path);
+    setcrop->ImageEnView1->LoadImageFile(file.fileName());
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData()) == 0)
+        file.setAutoRemove(false);
     setcrop->ImageEnView1SelectionChange();
     setcrop->exec();
 }

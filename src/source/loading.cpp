@@ -1,6 +1,7 @@
 // Accepting, probing and loading the source video.
 #include "app/dialog_folder.h"
 #include "app/p_main.h"
+#include "common/file_kind.h"
 #include "common/workfolder.h"
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/rxslider.h"
@@ -26,11 +27,15 @@ void Tmain::load_videofile(const QString& path) {
     };
     if (!extension_in_list(file_extension(path), SOURCE_EXTENSIONS))
         return fail("Please load video file");
-    if (in_work_folder(path))
+    // Opening a named pipe would wait for a writer, for good when none comes.
+    if (const QString kind = special_file_kind(path); !kind.isEmpty())
+        return fail(
+            QString("%1 is %2, not a video file. Please load a video file.").arg(path, kind));
+    if (const QString work = work_folder_holding(path); !work.isEmpty())
         return fail(QString("%1 is inside Tolvane's work folder %2, which every reverse job "
                             "empties. Please move the video to another folder and load it from "
                             "there.")
-                        .arg(path, work_folder()));
+                        .arg(path, work));
     // A search still going on belongs to the file before.
     PreviewSearches::of(*this).dropAll();
     if (!Decoder->OpenFile(path))

@@ -33,4 +33,3 @@ int64_t grid_time(long double frames, FrameRate rate) {
     const FrameRate r = usable(rate);
     return round_even_extended(frames * r.den * 1000000 / r.num);
 }
-

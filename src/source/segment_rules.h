@@ -23,4 +23,3 @@ int64_t grid_time(long double frames, FrameRate rate);
 // How far off the grid, in frames, a picture's time may lie and still be that grid frame's
 // picture: the extraction cuts the pictures this much before the first of them.
 constexpr long double GRID_TOLERANCE = 0.25L;
-

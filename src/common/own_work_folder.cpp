@@ -1,0 +1,254 @@
+#include "common/own_work_folder.h"
+
+#include "common/file_name_rules.h"
+#include "common/folder_tree.h"
+#include "common/work_folder_rules.h"
+#include "common/workfolder.h"
+#include "job/output_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRecordLimit = 1 << 16;
+constexpr int kLockAttempts = 50;
+
+QByteArray entry(const QString& owner, WorkEntry kind) {
+    return QFile::encodeName(work_entry_name(owner, kind));
+}
+
+// Whether `name` in `folder` is still the file open at `fd`.
+bool still_named(int fd, int folder, const QByteArray& name) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 &&
+           ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The path a record holds; empty when it is missing, no plain file or too long.
+QByteArray read_record(int root, const QString& owner) {
+    const Descriptor record(::openat(root, entry(owner, WorkEntry::Record).constData(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!record.valid() || ::fstat(record.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > kRecordLimit)
+        return {};
+    QByteArray path(st.st_size, Qt::Uninitialized);
+    const ssize_t got = ::read(record.get(), path.data(), size_t(path.size()));
+    return got == path.size() ? path : QByteArray();
+}
+
+// Removes what the record names only when it is exactly what the assembly writes: an
+// absolute path to a plain file with the temporary name, never a folder, a link or a user's
+// file.
+void remove_recorded_output(int root, const QString& owner) {
+    const QByteArray path = read_record(root, owner);
+    struct stat st {};
+    if (path.startsWith('/') && ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        is_writing_name(name_from_bytes(path.mid(path.lastIndexOf('/') + 1))))
+        ::unlink(path.constData());
+    ::unlinkat(root, entry(owner, WorkEntry::Record).constData(), 0);
+}
+
+// Everything of `owner` in the root, its lock last: while the lock is there, no other start
+// takes the folder for an ended one's.
+void remove_all_of(int root, const QString& owner) {
+    remove_recorded_output(root, owner);
+    for (const WorkEntry kind : {WorkEntry::RecordWriting, WorkEntry::Folder, WorkEntry::Names})
+        remove_tree_at(root, entry(owner, kind));
+    ::unlinkat(root, entry(owner, WorkEntry::Lock).constData(), 0);
+}
+
+class OwnFolder {
+  public:
+    OwnFolder() {
+        static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+        QString token;
+        for (int i = 0; i < 8; ++i)
+            token += letters[QRandomGenerator::global()->bounded(int(letters.size()))];
+        name_ = own_folder_name(::getpid(), token);
+    }
+    ~OwnFolder() { release(); }
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+
+    const QString& name() const { return name_; }
+    int root() const { return root_.get(); }
+    bool claimed() const { return root_.valid(); }
+
+    bool claim() {
+        const QByteArray root = QFile::encodeName(work_folders_root());
+        if (claimed() && (root != rootPath_ || !stillHeld()))
+            release();
+        if (!claimed() && !take(root))
+            return false;
+        return makeFolder(entry(name_, WorkEntry::Folder));
+    }
+
+    // The work folder, or a folder beside it, made when missing; false when it is no folder
+    // this copy can write in.
+    bool makeFolder(const QByteArray& name) const {
+        if (::mkdirat(root(), name.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        struct stat st {};
+        return ::fstatat(root(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISDIR(st.st_mode) && ::faccessat(root(), name.constData(), W_OK | X_OK, 0) == 0;
+    }
+
+    void release() {
+        if (!claimed())
+            return;
+        remove_all_of(root(), name_);
+        lock_ = Descriptor();
+        root_ = Descriptor();
+        rootPath_.clear();
+    }
+
+  private:
+    bool take(const QByteArray& root) {
+        if (!QDir().mkpath(QFile::decodeName(root)))
+            return false;
+        Descriptor rootFolder(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!rootFolder.valid())
+            return false;
+        const QByteArray lockName = entry(name_, WorkEntry::Lock);
+        for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+            Descriptor lock(::openat(rootFolder.get(), lockName.constData(),
+                                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+            if (!lock.valid())
+                return false;
+            // Another start may hold it for a moment to see whether this copy still runs; it
+            // then finds the lock new and leaves it, or removes it and it is made again. A
+            // file system without locks leaves the folder unlocked: it works, and what a
+            // killed copy leaves there stays.
+            if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+                QThread::msleep(10);
+                continue;
+            }
+            if (!still_named(lock.get(), rootFolder.get(), lockName))
+                continue;
+            root_ = std::move(rootFolder);
+            lock_ = std::move(lock);
+            rootPath_ = root;
+            return true;
+        }
+        return false;
+    }
+
+    // The root and the lock file are still where this copy made them.
+    bool stillHeld() const {
+        struct stat open {};
+        struct stat named {};
+        return ::fstat(root(), &open) == 0 && ::stat(rootPath_.constData(), &named) == 0 &&
+               open.st_dev == named.st_dev && open.st_ino == named.st_ino &&
+               still_named(lock_.get(), root(), entry(name_, WorkEntry::Lock));
+    }
+
+    QString name_;
+    QByteArray rootPath_;
+    Descriptor root_;
+    Descriptor lock_;
+};
+
+OwnFolder& own() {
+    static OwnFolder folder;
+    return folder;
+}
+
+} // namespace
+
+QString own_work_folder_name() {
+    return own().name();
+}
+
+bool claim_own_work_folder() {
+    return own().claim();
+}
+
+QString own_names_folder() {
+    OwnFolder& o = own();
+    const QByteArray names = entry(o.name(), WorkEntry::Names);
+    if (!o.claim() || !o.makeFolder(names))
+        return {};
+    return work_folders_root() + u'/' + QFile::decodeName(names);
+}
+
+void record_own_output(const QByteArray& path) {
+    OwnFolder& o = own();
+    if (!o.claimed())
+        return;
+    const QByteArray writing = entry(o.name(), WorkEntry::RecordWriting);
+    {
+        const Descriptor record(::openat(o.root(), writing.constData(),
+                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                         0600));
+        // On disk before its name is: a power cut leaves the record whole or none.
+        if (!record.valid() ||
+            ::write(record.get(), path.constData(), size_t(path.size())) != ssize_t(path.size()) ||
+            ::fdatasync(record.get()) != 0)
+            return;
+    }
+    ::renameat(o.root(), writing.constData(), o.root(),
+               entry(o.name(), WorkEntry::Record).constData());
+}
+
+void remove_own_recorded_output() {
+    OwnFolder& o = own();
+    if (o.claimed())
+        remove_recorded_output(o.root(), o.name());
+}
+
+void drop_own_record_if_done() {
+    OwnFolder& o = own();
+    if (!o.claimed())
+        return;
+    const QByteArray path = read_record(o.root(), o.name());
+    struct stat st {};
+    if (path.isEmpty() || (::lstat(path.constData(), &st) != 0 && errno == ENOENT))
+        ::unlinkat(o.root(), entry(o.name(), WorkEntry::Record).constData(), 0);
+}
+
+int remove_ended_work_folders() {
+    const Descriptor root(::open(QFile::encodeName(work_folders_root()).constData(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return 0;
+    std::map<QString, bool> owners; // the copies with entries here
+    for (const QByteArray& name : folder_entries(root.get())) {
+        QString owner;
+        if (work_entry_kind(QFile::decodeName(name), &owner) != WorkEntry::None &&
+            owner != own().name())
+            owners[owner] = true;
+    }
+    int removed = 0;
+    for (const auto& [owner, _] : owners) {
+        const QByteArray lockName = entry(owner, WorkEntry::Lock);
+        const Descriptor lock(::openat(root.get(), lockName.constData(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (lock.valid()) {
+            // Held: the copy runs. Taken: it has ended, and this start holds it while it
+            // removes what the copy left. Unknown (no locks on this file system): left alone.
+            if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 ||
+                !still_named(lock.get(), root.get(), lockName))
+                continue;
+        } else if (errno != ENOENT && errno != ELOOP) {
+            continue;
+        }
+        // A copy makes its lock before anything else and removes it last, so entries without
+        // a lock are those of a copy that has ended.
+        remove_all_of(root.get(), owner);
+        ++removed;
+    }
+    return removed;
+}
