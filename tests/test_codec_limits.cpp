@@ -358,6 +358,10 @@ class CodecLimitsTest : public QObject {
             << Recipe{.name = "webcam 15.mkv", .codecs = x264, .rate = "15", .frames = 30}
             << "webcam.mpg"
             << "mpeg1video" << 2 << "30/1";
+        QTest::newRow("7.5 fps as .ts: each picture twice at 15")
+            << Recipe{.name = "timelapse.mkv", .codecs = x264, .rate = "15/2", .frames = 15}
+            << "timelapse.ts"
+            << "mpeg2video" << 2 << "15/1";
         QTest::newRow("29.97 fps as .mpg")
             << Recipe{.name = "ntsc.mkv", .codecs = x264, .rate = "30000/1001", .frames = 45}
             << "ntsc.mpg"

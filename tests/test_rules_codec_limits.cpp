@@ -81,13 +81,15 @@ void TestRulesCodecLimits::carriedRates_data() {
     QTest::newRow("MPEG-1 at 2997/100, which FFmpeg writes as 30000/1001")
         << mpg(2997, 100) << "" << 30000 << 1001 << 1;
     QTest::newRow("MPEG-1 at 60") << mpg(60, 1) << "" << 60 << 1 << 1;
-    QTest::newRow("MPEG-1 at 15: each picture twice") << mpg(15, 1) << " -r 30" << 30 << 1 << 2;
-    QTest::newRow("MPEG-1 at 14.985") << mpg(15000, 1001) << " -r 30000/1001" << 30000 << 1001 << 2;
-    QTest::newRow("MPEG-1 at 12") << mpg(12, 1) << " -r 24" << 24 << 1 << 2;
-    QTest::newRow("MPEG-1 at 10") << mpg(10, 1) << " -r 30" << 30 << 1 << 3;
-    QTest::newRow("MPEG-1 at 7.5") << mpg(15, 2) << " -r 30" << 30 << 1 << 4;
-    QTest::newRow("MPEG-1 at 1") << mpg(1, 1) << " -r 24" << 24 << 1 << 24;
-    QTest::newRow("MPEG-1 at 20") << mpg(20, 1) << " -r 60" << 60 << 1 << 3;
+    QTest::newRow("MPEG-1 at 15: each picture twice")
+        << mpg(15, 1) << " -r 30 -fps_mode cfr" << 30 << 1 << 2;
+    QTest::newRow("MPEG-1 at 14.985")
+        << mpg(15000, 1001) << " -r 30000/1001 -fps_mode cfr" << 30000 << 1001 << 2;
+    QTest::newRow("MPEG-1 at 12") << mpg(12, 1) << " -r 24 -fps_mode cfr" << 24 << 1 << 2;
+    QTest::newRow("MPEG-1 at 10") << mpg(10, 1) << " -r 30 -fps_mode cfr" << 30 << 1 << 3;
+    QTest::newRow("MPEG-1 at 7.5") << mpg(15, 2) << " -r 30 -fps_mode cfr" << 30 << 1 << 4;
+    QTest::newRow("MPEG-1 at 1") << mpg(1, 1) << " -r 24 -fps_mode cfr" << 24 << 1 << 24;
+    QTest::newRow("MPEG-1 at 20") << mpg(20, 1) << " -r 60 -fps_mode cfr" << 60 << 1 << 3;
     QTest::newRow("MPEG-1 at an unusable rate, as 25") << mpg(0, 1) << "" << 25 << 1 << 1;
     QTest::newRow("MPEG-1 at 120: nothing carries it") << mpg(120, 1) << "" << 60 << 1 << 1;
     const auto vob = [](int num, int den) { return pictures(".vob", "mpeg2video", num, den); };
@@ -95,7 +97,7 @@ void TestRulesCodecLimits::carriedRates_data() {
     QTest::newRow("MPEG-2 at 240") << vob(240, 1) << "" << 240 << 1 << 1;
     QTest::newRow("MPEG-2 at 15") << vob(15, 1) << "" << 15 << 1 << 1;
     QTest::newRow("MPEG-2 at 7.5: exactly as 15, not nearly as 7.49")
-        << vob(15, 2) << " -r 15" << 15 << 1 << 2;
+        << vob(15, 2) << " -r 15 -fps_mode cfr" << 15 << 1 << 2;
     QTest::newRow("MPEG-2 at 144: nothing carries it") << vob(144, 1) << "" << 150 << 1 << 1;
     QTest::newRow("H.264 at 240") << pictures(".mp4", "libx264", 240, 1) << "" << 240 << 1 << 1;
     QTest::newRow("MPEG-4 at 7.5") << pictures(".avi", "mpeg4", 15, 2) << "" << 15 << 2 << 1;
@@ -295,7 +297,7 @@ void TestRulesCodecLimits::assemblyText_data() {
         << mute << source_of(MPEG2, 25, 1) << " -y -shortest -q:v 0 -q:a 0 -ar 44100" + UNTAGGED;
     QTest::newRow("MPEG-1 at 15: each picture twice at 30")
         << settings_for("/o/rev.mpg", "mpeg1video") << source_of(MPEG2, 15, 1)
-        << " -y -shortest -q:v 0 -q:a 0 -r 30" + UNTAGGED;
+        << " -y -shortest -q:v 0 -q:a 0 -r 30 -fps_mode cfr" + UNTAGGED;
     QTest::newRow("MPEG-1 at 25: no rate option")
         << settings_for("/o/rev.mpg", "mpeg1video") << source_of(MPEG2, 25, 1)
         << " -y -shortest -q:v 0 -q:a 0" + UNTAGGED;

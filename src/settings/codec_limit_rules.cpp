@@ -195,8 +195,11 @@ QString codec_limit_options(const OutputPictures& pictures) {
             .arg(RV_BUFFER_BITS);
     }
     const CarriedRate carried = carried_rate(pictures);
+    // Repeated at a constant rate also where the container would take the pictures' own
+    // times (MPEG-TS) and leave the stream's declared rate untrue.
     if (carried.repeats > 1)
-        return QStringLiteral(" -r ") + option_rate(carried.rate);
+        return QStringLiteral(" -r ") + option_rate(carried.rate) +
+               QStringLiteral(" -fps_mode cfr");
     return {};
 }
 

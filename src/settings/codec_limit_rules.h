@@ -30,7 +30,8 @@ struct CarriedRate {
 };
 CarriedRate carried_rate(const OutputPictures& pictures);
 
-// Output options that keep every picture: " -r 30" for the whole multiple of a slow rate,
+// Output options that keep every picture: " -r 30 -fps_mode cfr" for the whole multiple of a
+// slow rate,
 // " -maxrate 12000000 -bufsize 480000" to keep RealVideo's pictures under the 64 kB that
 // a .rm packet holds. Empty when the codec needs none.
 QString codec_limit_options(const OutputPictures& pictures);
