@@ -149,9 +149,10 @@ class JobTest : public QObject {
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QString>("videoCodec");
         QTest::addColumn<QString>("audioCodec");
+        // AVI records no encoder delay: PCM keeps the sound in step with the pictures.
         QTest::newRow("avi") << "avi"
                              << "h264"
-                             << "mp3";
+                             << "pcm_s16le";
         QTest::newRow("mpg") << "mpg"
                              << "mpeg1video"
                              << "mp2";

@@ -102,6 +102,7 @@ class ReverseJobTest : public QObject {
         const JobPlan p = plan(clip, settings_for(clip, out, SoundSource::Reverse));
         QCOMPARE(p.pictures(), 50);
         QCOMPARE(p.planned.pictures, 50);
+        QCOMPARE(p.planned.picturesMax, 50);
         QCOMPARE(p.planned.durationUs, 2000000);
         Run run;
         finish(run, p);
@@ -159,7 +160,7 @@ class ReverseJobTest : public QObject {
         existing.close();
         JobPlan p = plan(source, settings_for(source, out, SoundSource::Mute));
         if (fault == "short")
-            p.extraction.frames = p.planned.pictures = 60;
+            p.extraction.frames = p.planned.pictures = p.planned.picturesMax = 60;
         Run run;
         connect(&run.runner.job(), &ReverseJob::stageShown, &run.runner.job(),
                 [&](const QString& stage) {

@@ -83,6 +83,10 @@ AssemblySettings custom(const QString& output, int width, int height, bool pad) 
 // The colour description given for a source that tells none.
 const QString UNTAGGED =
     " -colorspace unknown -color_primaries unknown -color_trc unknown -color_range tv";
+// AVI's sound, which starts with the pictures.
+const QString AVI_SOUND = " -c:a pcm_s16le";
+// RealVideo's pictures kept under 64 kB at 25 per second.
+const QString RM_CAP = " -maxrate 12000000 -bufsize 480000";
 
 } // namespace
 
@@ -94,8 +98,8 @@ void TestRulesAssembly::assembly_data() {
     const SourceFacts source = example_source();
     AssemblySettings s = example_settings();
     QTest::newRow("complete example") << s << source
-                                      << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
-                                             " -vf setpts=0.5*PTS -af apad,volume=1.5";
+                                      << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND +
+                                             UNTAGGED + " -vf setpts=0.5*PTS -af apad,volume=1.5";
     s.outputPath = "/videos/rev.mp4";
     QTest::newRow("complete example to mp4")
         << s << source
@@ -104,59 +108,65 @@ void TestRulesAssembly::assembly_data() {
     s.sound = SoundSource::Mute;
     QTest::newRow("mute keeps the sound filters")
         << s << source
-        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED + " -vf setpts=0.5*PTS -af volume=1.5";
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED +
+               " -vf setpts=0.5*PTS -af volume=1.5";
 
     s = plain("/videos/rev.avi");
     s.changeTempo = true;
     s.tempo = 700;
     QTest::newRow("tempo 700, motion unchanged")
         << s << source
-        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED +
                " -af atempo=2,atempo=2,atempo=2,atempo=1.5";
     s.tempo = 1000;
-    QTest::newRow("tempo above 800 as 800") << s << source
-                                            << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
-                                                   " -af atempo=2,atempo=2,atempo=2,atempo=2";
+    QTest::newRow("tempo above 800 as 800")
+        << s << source
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED +
+               " -af atempo=2,atempo=2,atempo=2,atempo=2";
     s.tempo = 100;
     s.changeMotion = true;
     s.motion = 700;
     QTest::newRow("motion 700, tempo 100")
-        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED + " -vf setpts=0.14*PTS";
+        << s << source
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED + " -vf setpts=0.14*PTS";
     s.motion = 100;
     QTest::newRow("Change To with 100")
-        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
+        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED;
     s = plain("/videos/rev.avi");
     s.tempo = 300;
     s.motion = 300;
     QTest::newRow("values without Change To")
-        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
+        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED;
     s = plain("/videos/rev.avi");
     s.changeVolume = true;
     QTest::newRow("volume 100") << s << source
-                                << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+                                << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED +
                                        " -af volume=1";
     s.volume = 50;
     s.changeTempo = true;
     s.tempo = 300;
-    QTest::newRow("volume before tempo")
-        << s << source
-        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED + " -af volume=0.5,atempo=2,atempo=1.5";
+    QTest::newRow("volume before tempo") << s << source
+                                         << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND +
+                                                UNTAGGED + " -af volume=0.5,atempo=2,atempo=1.5";
 
     SourceFacts unknownRate = source;
     unknownRate.videoBitRate = 0;
     QTest::newRow("same extension, unknown video bit rate")
-        << plain("/videos/rev.avi") << unknownRate << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
+        << plain("/videos/rev.avi") << unknownRate
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + AVI_SOUND + UNTAGGED;
     unknownRate.videoBitRate = -1;
     QTest::newRow("same extension, video bit rate -1")
-        << plain("/videos/rev.avi") << unknownRate << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
+        << plain("/videos/rev.avi") << unknownRate
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + AVI_SOUND + UNTAGGED;
     SourceFacts aboveFile = source;
     aboveFile.videoBitRate = 1600001;
     QTest::newRow("video bit rate above the file's")
-        << plain("/videos/rev.avi") << aboveFile << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
+        << plain("/videos/rev.avi") << aboveFile
+        << " -y -c:v mpeg4 -q:v 0 -q:a 0" + AVI_SOUND + UNTAGGED;
     s = plain("/videos/REV.AVI");
     s.sourcePath = "/videos/clip.Avi";
     QTest::newRow("extensions compared lower-cased")
-        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED;
+        << s << source << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED;
 
     s = custom("/videos/rev.ogv", 320, 240, false);
     s.sourcePath = "/videos/clip.ogv";
@@ -166,9 +176,9 @@ void TestRulesAssembly::assembly_data() {
 
     QTest::newRow("rm, Original 642x362")
         << plain("/videos/rev.rm") << sized(642, 362)
-        << " -y -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED + " -aspect 644:364 -vf scale=644:364";
-    QTest::newRow("rm, Original 640x480")
-        << plain("/videos/rev.rm") << sized(640, 480) << " -y -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED;
+        << " -y -c:v rv20 -q:v 0 -q:a 0" + RM_CAP + UNTAGGED + " -aspect 644:364 -vf scale=644:364";
+    QTest::newRow("rm, Original 640x480") << plain("/videos/rev.rm") << sized(640, 480)
+                                          << " -y -c:v rv20 -q:v 0 -q:a 0" + RM_CAP + UNTAGGED;
     QTest::newRow("Original, even sizes kept in mp4")
         << plain("/videos/rev.mp4") << sized(1280, 720)
         << " -y -c:v mpeg4 -q:v 0 -q:a 0" + UNTAGGED;
@@ -190,11 +200,11 @@ void TestRulesAssembly::assembly_data() {
     // 642/640 > 481/480 as typed, though the adjusted 644/640 < 484/480.
     QTest::newRow("padding ratios from the typed sizes")
         << custom("/videos/rev.rm", 642, 481, true) << sized(640, 480)
-        << " -y -c:v rv20 -q:v 0 -q:a 0" + UNTAGGED +
+        << " -y -c:v rv20 -q:v 0 -q:a 0" + RM_CAP + UNTAGGED +
                " -aspect 644:484 -vf scale=484*(iw/ih):484,pad=644:484:(ow-oh*(iw/ih))/2:0:black";
     QTest::newRow("padding makes odd sizes even")
         << custom("/videos/rev.avi", 641, 481, true) << sized(640, 480)
-        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED +
                " -aspect 642:482 -vf scale=642:642/(iw/ih),pad=642:482:0:(oh-ow/(iw/ih))/2:black";
 
     // The output's video codec decides whether the colours are described or converted.
@@ -229,8 +239,8 @@ void TestRulesAssembly::assembly_data() {
     s = custom("/videos/rev.rm", 642, 362, false);
     QTest::newRow("conversion after the size")
         << s << hd
-        << " -y -c:v rv20 -q:v 0 -q:a 0" + toBt601 + " -aspect 644:364 -vf scale=644:364," +
-               convert;
+        << " -y -c:v rv20 -q:v 0 -q:a 0" + RM_CAP + toBt601 +
+               " -aspect 644:364 -vf scale=644:364," + convert;
 
     s = example_settings();
     s.outputPath = "/videos/rev.mp4";
@@ -246,7 +256,7 @@ void TestRulesAssembly::assembly_data() {
     s.outputPath = "/videos/rev.avi";
     QTest::newRow("Crop kept odd in avi")
         << s << source
-        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + UNTAGGED +
+        << " -y -c:v mpeg4 -b:v 1500000 -q:a 0" + AVI_SOUND + UNTAGGED +
                " -vf setpts=0.5*PTS,crop=641:361:100:50 -af apad,volume=1.5";
 }
 

@@ -126,10 +126,11 @@ void TestRulesOutput::ffcodec_data() {
     QTest::newRow("webm") << "/o/rev.webm" << facts(H264_MKV, 25, 1, 2)
                           << " -f webm -c:v libvpx -c:a libvorbis";
     QTest::newRow("mts") << "/o/rev.mts" << facts(MPEG4_AVI, 25, 1, 6) << " -c:v libx264";
+    // The rate an MPEG-1 .mpg carries comes from the codec limits, not from the codec rule.
     QTest::newRow("mpg at 15 with 6 channels")
-        << "/o/rev.mpg" << facts(MPEG2_MPG, 15, 1, 6) << " -r 20 -ac 2";
+        << "/o/rev.mpg" << facts(MPEG2_MPG, 15, 1, 6) << " -ac 2";
     QTest::newRow("mpeg at 20") << "/o/rev.mpeg" << facts(MPEG2_MPG, 20, 1, 2) << "";
-    QTest::newRow("mpg at 19.98") << "/o/rev.mpg" << facts(MPEG2_MPG, 1998, 100, 2) << " -r 20";
+    QTest::newRow("mpg at 19.98") << "/o/rev.mpg" << facts(MPEG2_MPG, 1998, 100, 2) << "";
     QTest::newRow("vob with 6 channels") << "/o/rev.vob" << facts(MPEG2_MPG, 25, 1, 6) << " -ac 2";
     QTest::newRow("asf with 6 channels") << "/o/rev.asf" << facts(WMV_ASF, 25, 1, 6) << " -ac 2";
     QTest::newRow("swf") << "/o/rev.swf" << facts(H264_MKV, 25, 1, 2) << " -ar 44100";
@@ -156,9 +157,9 @@ void TestRulesOutput::ffcodec_data() {
         << "/o/rev.wmv" << facts(MPEG4_AVI, 2997003, 100000, 2)
         << " -c:v mpeg4 -r 29.97 -c:a wmav2";
     QTest::newRow("nothing loaded: avi") << "/o/rev.avi" << SourceFacts{} << " -c:v mpeg4";
-    QTest::newRow("nothing loaded: mpg") << "/o/rev.mpg" << SourceFacts{} << " -r 20";
+    QTest::newRow("nothing loaded: mpg") << "/o/rev.mpg" << SourceFacts{} << "";
     QTest::newRow("rate with denominator 0: mpg")
-        << "/o/rev.mpg" << facts(MPEG2_MPG, 25, 0, 2) << " -r 20";
+        << "/o/rev.mpg" << facts(MPEG2_MPG, 25, 0, 2) << "";
     for (const char* ext : {".avi", ".mp4", ".m4v"})
         QTest::addRow("holiday264 to %s", ext)
             << QString("/o/rev") + ext << facts(HOLIDAY, 25, 1, 2) << " -c:v libx264";

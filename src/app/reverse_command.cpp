@@ -11,7 +11,9 @@
 #include "job/plan_reading.h"
 #include "platform/widgets/imageenview.h"
 #include "platform/widgets/rxslider.h"
+#include "settings/output_rules.h"
 #include "settings/p_setcrop.h"
+#include "source/frame_rate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,6 +85,11 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
     if (const QString problem = output_folder_problem(output_path); !problem.isEmpty())
         return refuse(problem);
     if (const QString problem = output_format_problem(output_path); !problem.isEmpty())
+        return refuse(problem);
+    const SegmentFrames frames = segment_frames(segment, job_frame_rate(video));
+    if (const QString problem = codec_limit_problem(
+            output_pictures(assembly_settings(), source_facts(), frames.end - frames.first));
+        !problem.isEmpty())
         return refuse(problem);
     if (const QString work = work_folder_holding(output_path); !work.isEmpty())
         return refuse(QString("%1 is inside Tolvane's work folder %2, which every job empties. "

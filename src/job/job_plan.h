@@ -14,9 +14,10 @@
 // The output the assembly is to write, as the plan works it out.
 struct PlannedOutput {
     int64_t durationUs = 0;
-    int64_t pictures = 0;      // how many the output holds
-    int64_t picturesSlack = 0; // how far off that count may be (a changed motion)
-    bool sound = false;        // the output carries a sound stream
+    // How many the output holds: exactly that many, or up to `picturesMax` where a changed
+    // motion or a repeated picture leaves FFmpeg's constant rate its own rounding.
+    int64_t pictures = 0, picturesMax = 0;
+    bool sound = false; // the output carries a sound stream
 };
 
 struct JobPlan {

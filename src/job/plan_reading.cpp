@@ -4,6 +4,7 @@
 #include "platform/ffmpeg/ffdecoder.h"
 #include "platform/ffmpeg/ffinput.h"
 #include "platform/ffmpeg/ffverify.h"
+#include "settings/codec_limit_rules.h"
 #include "settings/source_facts.h"
 #include "source/frame_rate.h"
 
@@ -32,7 +33,9 @@ JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
     plan.facts = source_facts_of(decoder);
     plan.output = settings.outputPath;
     plan.extension = file_extension(plan.output);
-    plan.planned = planned_output(plan.pictures(), plan.rate, plan.settings,
-                                  ffverify::takes_sound(plan.output));
+    const OutputPictures pictures = output_pictures(settings, plan.facts, plan.pictures());
+    plan.planned =
+        planned_output(plan.pictures(), plan.rate, plan.settings,
+                       ffverify::takes_sound(plan.output), carried_rate(pictures).repeats);
     return plan;
 }

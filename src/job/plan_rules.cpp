@@ -4,22 +4,22 @@
 #include <cmath>
 
 PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySettings& settings,
-                             bool outputTakesSound) {
+                             bool outputTakesSound, int repeats) {
     PlannedOutput out;
     out.sound = settings.sound != SoundSource::Mute && outputTakesSound;
     const bool motion = settings.changeMotion && settings.motion != 100 && settings.motion > 0;
     const long double factor = motion ? motion_factor(settings.motion) : 1.0L;
     out.durationUs = grid_time(frames * factor, rate);
-    if (!motion || frames <= 0) {
-        out.pictures = std::max<int64_t>(0, frames);
+    const int k = std::max(1, repeats);
+    if (frames <= 0 || (!motion && k == 1)) {
+        out.pictures = out.picturesMax = std::max<int64_t>(0, frames);
         return out;
     }
-    // The constant rate shows, at each tick up to the last picture's time, the picture of that
-    // moment; the planned time cuts off a tick that would fall after the last picture's end.
-    const auto ticksToLast = static_cast<int64_t>(std::llround((frames - 1) * factor));
-    const auto ticksInTime = static_cast<int64_t>(std::ceil(frames * factor));
-    out.pictures = std::min(ticksToLast + 1, ticksInTime);
-    out.picturesSlack = 1;
+    // Ticks of the output's rate up to the last picture's first, each off by a rounding, and at
+    // most every tick of the planned time.
+    const auto toLast = static_cast<int64_t>(std::llround((frames - 1) * factor * k));
+    out.pictures = std::max<int64_t>(1, toLast);
+    out.picturesMax = static_cast<int64_t>(std::ceil(frames * factor * k));
     return out;
 }
 
@@ -29,12 +29,14 @@ QString assembly_plan_options(const JobPlan& plan) {
         text +=
             QStringLiteral(" -map 1:a:%1")
                 .arg(plan.settings.sound == SoundSource::Other ? plan.otherAudioSoundNumber : 0);
-    return text + QStringLiteral(" -fps_mode cfr -t ") + precise_time_text(plan.planned.durationUs);
+    const int64_t tail = plan.planned.sound ? sound_tail_us(plan.output) : 0;
+    return text + QStringLiteral(" -fps_mode cfr -t ") +
+           precise_time_text(plan.planned.durationUs + tail);
 }
 
 ffverify::Expected expected_output(const JobPlan& plan) {
     const PlannedOutput& p = plan.planned;
-    return {p.sound, p.durationUs, p.pictures, p.picturesSlack};
+    return {p.sound, p.durationUs, p.pictures, p.picturesMax};
 }
 
 QString missing_images_problem(int64_t found, const JobPlan& plan) {

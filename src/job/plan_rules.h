@@ -12,13 +12,17 @@
 // The output of `frames` pictures at `rate`: it holds every picture and lasts as long as they
 // do after the motion's change; its sound, when it has one, is cut or padded with silence to
 // that length. At a changed motion the output still runs at `rate`, so pictures are left out
-// (faster) or shown again (slower), one either way off.
+// (faster) or shown again (slower). A codec that carries the rate only at a whole multiple
+// shows every picture `repeats` times. Where a picture is shown more than once or a motion is
+// changed, FFmpeg's constant rate shows the last picture once or up to its full time, and
+// rounds each picture's time to a tick: a range of counts.
 PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySettings& settings,
-                             bool outputTakesSound);
+                             bool outputTakesSound, int repeats = 1);
 
 // The assembly's own options: the images' pictures and the chosen sound, nothing else
 // (" -map 0:v:0 -map 1:a:0"), at a constant rate, for the planned time
-// (" -fps_mode cfr -t 00:00:04.000000").
+// (" -fps_mode cfr -t 00:00:04.000000"; the sound of some containers runs on a little past
+// the pictures, see sound_tail_us).
 QString assembly_plan_options(const JobPlan& plan);
 
 // What the output file must hold.

@@ -3,6 +3,9 @@
 
 #include "source/loading_rules.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct SizeText {
@@ -39,8 +42,9 @@ QString codec_options(const AssemblySettings& settings, const SourceFacts& sourc
 }
 
 struct SizePieces {
-    QString filter; // for the video filter chain
-    QString aspect; // for the output option text
+    QString filter;            // for the video filter chain
+    QString aspect;            // for the output option text
+    int width = 0, height = 0; // of the output's pictures
 };
 
 SizePieces padded_size(const AssemblySettings& settings, const SourceFacts& source,
@@ -48,8 +52,10 @@ SizePieces padded_size(const AssemblySettings& settings, const SourceFacts& sour
     // The ratios compare what the user typed with the source, before any container rule.
     const double rw = whole_number(settings.customWidthText) / static_cast<double>(source.width);
     const double rh = whole_number(settings.customHeightText) / static_cast<double>(source.height);
-    const QString w = QString::number(next_even(whole_number(size.width)));
-    const QString h = QString::number(next_even(whole_number(size.height)));
+    const int width = next_even(whole_number(size.width));
+    const int height = next_even(whole_number(size.height));
+    const QString w = QString::number(width);
+    const QString h = QString::number(height);
     QString filter;
     if (rw < rh)
         filter =
@@ -59,7 +65,13 @@ SizePieces padded_size(const AssemblySettings& settings, const SourceFacts& sour
             QStringLiteral(",scale=%2*(iw/ih):%2,pad=%1:%2:(ow-oh*(iw/ih))/2:0:black").arg(w, h);
     else
         filter = QStringLiteral(",scale=") + pair_text(w, h);
-    return {filter, QStringLiteral(" -aspect ") + pair_text(w, h)};
+    return {filter, QStringLiteral(" -aspect ") + pair_text(w, h), width, height};
+}
+
+SizePieces scaled(const SizeText& size) {
+    const QString pair = pair_text(size.width, size.height);
+    return {QStringLiteral(",scale=") + pair, QStringLiteral(" -aspect ") + pair,
+            whole_number(size.width), whole_number(size.height)};
 }
 
 SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& source) {
@@ -70,9 +82,8 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
         const QString h = QString::number(source.height);
         const SizeText size = adjusted(w, h, output, source.infoText);
         if (size.width == w && size.height == h)
-            return {};
-        const QString pair = pair_text(size.width, size.height);
-        return {QStringLiteral(",scale=") + pair, QStringLiteral(" -aspect ") + pair};
+            return {{}, {}, source.width, source.height};
+        return scaled(size);
     }
     case FrameSizeMode::Custom: {
         const SizeText size =
@@ -80,8 +91,7 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
                      output, source.infoText);
         if (settings.pad)
             return padded_size(settings, source, size);
-        const QString pair = pair_text(size.width, size.height);
-        return {QStringLiteral(",scale=") + pair, QStringLiteral(" -aspect ") + pair};
+        return scaled(size);
     }
     case FrameSizeMode::Crop: {
         const SizeText size = adjusted(QString::number(settings.cropRight - settings.cropLeft),
@@ -91,10 +101,19 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
                     .arg(size.width, size.height)
                     .arg(settings.cropLeft)
                     .arg(settings.cropTop),
-                {}};
+                {},
+                whole_number(size.width),
+                whole_number(size.height)};
     }
     }
     return {};
+}
+
+// The frame-size pieces; outputs outside the output list keep the source's size.
+SizePieces output_size(const AssemblySettings& settings, const SourceFacts& source) {
+    if (!extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS))
+        return {{}, {}, source.width, source.height};
+    return frame_size(settings, source);
 }
 
 // The output's video codec: the last one the codec options name, else the container's own.
@@ -112,7 +131,28 @@ QString filter_option(const char* option, const QString& chain) {
     return QLatin1String(option) + (chain.startsWith(QLatin1Char(',')) ? chain.mid(1) : chain);
 }
 
+OutputPictures pictures_of(const AssemblySettings& settings, const SourceFacts& source,
+                           const QString& codec, const SizePieces& size, int64_t segmentFrames) {
+    OutputPictures pictures;
+    pictures.extension = file_extension(settings.outputPath).trimmed();
+    pictures.videoCodec = codec;
+    pictures.rate = {source.rateNum, source.rateDen};
+    pictures.width = size.width;
+    pictures.height = size.height;
+    // A slower motion stretches the pictures' times, and with them any drift of their rate.
+    const double stretch = settings.changeMotion ? motion_factor(settings.motion) : 1.0;
+    pictures.frames = static_cast<int64_t>(std::ceil(segmentFrames * std::max(stretch, 1.0)));
+    return pictures;
+}
+
 } // namespace
+
+OutputPictures output_pictures(const AssemblySettings& settings, const SourceFacts& source,
+                               int64_t segmentFrames) {
+    const QString codec =
+        video_codec(codec_options(settings, source), settings.containerVideoCodec);
+    return pictures_of(settings, source, codec, output_size(settings, source), segmentFrames);
+}
 
 QString assembly_output_options(const AssemblySettings& settings, const SourceFacts& source) {
     QString options = QStringLiteral(" -y");
@@ -128,17 +168,19 @@ QString assembly_output_options(const AssemblySettings& settings, const SourceFa
         audioChain += tempo_piece(settings.tempo);
     if (settings.changeMotion && settings.motion != 100)
         videoChain += motion_piece(settings.motion);
+    if (settings.sound != SoundSource::Mute)
+        audioChain += sound_timing_piece(settings.outputPath);
 
     const QString codecs = codec_options(settings, source);
     const QString codec = video_codec(codecs, settings.containerVideoCodec);
+    const SizePieces size = output_size(settings, source);
     options += codecs;
+    options += timing_options(settings.outputPath, codec);
+    options += codec_limit_options(pictures_of(settings, source, codec, size, 0));
     options += colour_options(source.picture, codec);
 
-    if (extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS)) {
-        const SizePieces size = frame_size(settings, source);
-        videoChain += size.filter;
-        options += size.aspect;
-    }
+    videoChain += size.filter;
+    options += size.aspect;
     videoChain += matrix_piece(source.picture, codec);
 
     options += filter_option(" -vf ", videoChain);

@@ -111,13 +111,6 @@ QString ffcodec_rule(const QString& outputPath, const SourceFacts& source) {
     }
     if (ext == QLatin1String(".webm"))
         text += QStringLiteral(" -f webm -c:v libvpx -c:a libvorbis");
-    if (is_one_of(ext, {".mpg", ".mpeg"})) {
-        // An unknown rate (denominator 0) counts as rate 0.
-        const double rate =
-            source.rateDen == 0 ? 0.0 : static_cast<double>(source.rateNum) / source.rateDen;
-        if (rate < 20)
-            text += QStringLiteral(" -r 20");
-    }
     if (is_one_of(ext, {".avi", ".mpg", ".mpeg", ".wmv", ".m4v", ".flv", ".swf", ".mkv", ".vob",
                         ".asf"}) &&
         source.channels > 2)
@@ -180,6 +173,39 @@ QString motion_piece(int motion) {
     if (motion <= 0)
         return {};
     return QStringLiteral(",setpts=") + number_text(motion_factor(motion)) + QStringLiteral("*PTS");
+}
+
+QString timing_options(const QString& outputPath, const QString& videoCodec) {
+    const QString ext = file_extension(outputPath).toLower().trimmed();
+    if (ext == QLatin1String(".avi")) {
+        // AVI keeps no presentation times: B-frames would show every picture as many frames
+        // late as the encoder holds pictures back, and the samples an MP3 encoder puts before
+        // the sound would play before it. PCM starts with the pictures and lasts as long.
+        const QString noBFrames =
+            videoCodec == QLatin1String("libx264") ? QStringLiteral(" -bf 0") : QString();
+        return noBFrames + QStringLiteral(" -c:a pcm_s16le");
+    }
+    // WMA frames hold 2048 samples from 22050 Hz up and fewer below: one rate for every sound
+    // gives sound_timing_piece the frame it makes up for.
+    if (is_one_of(ext, {".wmv", ".asf"}))
+        return QStringLiteral(" -ar 44100");
+    return {};
+}
+
+QString sound_timing_piece(const QString& outputPath) {
+    const QString ext = file_extension(outputPath).toLower().trimmed();
+    if (!is_one_of(ext, {".wmv", ".asf"}))
+        return {};
+    // FFmpeg's WMA encoder stamps its first frame 2048 samples before the sound starts, and its
+    // decoder leaves that frame out: the sound would start 46 ms early and lose its first 46 ms.
+    // 2048 samples of silence make up for the frame left out, and the timestamps move by as
+    // much, so the sound starts with the pictures.
+    return QStringLiteral(",adelay=delays=2048S:all=1,asetpts=PTS+2048/SR/TB");
+}
+
+int64_t sound_tail_us(const QString& outputPath) {
+    const QString ext = file_extension(outputPath).toLower().trimmed();
+    return is_one_of(ext, {".wmv", ".asf"}) ? 2048 * int64_t(1000000) / 44100 : 0;
 }
 
 QString image_input_options(int32_t rateNum, int32_t rateDen) {

@@ -2,6 +2,7 @@
 // Codec options and frame sizes chosen from the output file's extension and facts about the
 // source, and the option text of the assembly.
 
+#include "settings/codec_limit_rules.h"
 #include "settings/picture_rules.h"
 
 #include <QString>
@@ -35,6 +36,17 @@ QString tempo_piece(int tempo); // ",atempo=2,atempo=1.5" for 300; empty below 2
 QString motion_piece(int motion); // ",setpts=0.5*PTS" for 200; empty for 0 or less
 // The pictures' times are multiplied by this at `motion` per cent (0.5 for 200); 1 for 0 or less.
 double motion_factor(int motion);
+// Options that start the sound with the pictures and end both with the segment in containers
+// that would move them (" -bf 0 -c:a pcm_s16le" for H.264 in AVI, " -ar 44100" for WMV and
+// ASF); empty for the others. `videoCodec` is the output's, as the assembly names it.
+QString timing_options(const QString& outputPath, const QString& videoCodec);
+// The last piece of the sound's chain, which puts the sound's start where the pictures start
+// in WMV and ASF outputs; empty for the others.
+QString sound_timing_piece(const QString& outputPath);
+// How long the sound runs on past the pictures, in microseconds: a WMA encoder ends its sound
+// with a frame that clicks where it is cut, so WMV and ASF sound ends one frame of 2048
+// samples after the pictures; 0 for the others.
+int64_t sound_tail_us(const QString& outputPath);
 
 // The input option of the image sequence: read at the source's frame rate, 25 when the rate is
 // not known.
@@ -66,3 +78,9 @@ struct AssemblySettings {
 // 800 is taken as 800. Throws std::invalid_argument when a custom size text is not a whole
 // number.
 QString assembly_output_options(const AssemblySettings& settings, const SourceFacts& source);
+
+// The pictures the assembly writes for a segment of `segmentFrames` frames of the job's rate:
+// the video codec, the picture size and how many frames they last after the motion change.
+// Throws std::invalid_argument as assembly_output_options does.
+OutputPictures output_pictures(const AssemblySettings& settings, const SourceFacts& source,
+                               int64_t segmentFrames);

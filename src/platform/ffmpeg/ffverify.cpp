@@ -114,11 +114,13 @@ QString problem(const OutputFacts& facts, const Expected& expected) {
         return QString("holds %1 sound streams where one was expected").arg(facts.soundStreams);
     if (facts.otherStreams > 0)
         return "holds streams that were not chosen";
+    const int64_t most = std::max(expected.pictures, expected.picturesMax);
     if (expected.pictures >= 0 &&
-        std::abs(facts.video.packets - expected.pictures) > expected.picturesSlack)
+        (facts.video.packets < expected.pictures || facts.video.packets > most))
         return QString("holds %1 pictures where %2 were expected")
             .arg(facts.video.packets)
-            .arg(expected.pictures);
+            .arg(most > expected.pictures ? QString("%1 to %2").arg(expected.pictures).arg(most)
+                                          : QString::number(expected.pictures));
     const int64_t frameInterval = facts.video.span() / facts.video.packets;
     // A sound encoder's start delay, up to a packet, is not recorded by every container.
     if (expected.sound &&

@@ -9,10 +9,10 @@ namespace ffverify {
 
 // What the file is expected to hold.
 struct Expected {
-    bool sound = false;        // one sound stream must be there besides the pictures, else none
-    int64_t duration = 0;      // microseconds; 0 when unknown (not compared then)
-    int64_t pictures = -1;     // how many pictures; -1 when they are not counted
-    int64_t picturesSlack = 0; // how far off that count may be
+    bool sound = false;   // one sound stream must be there besides the pictures, else none
+    int64_t duration = 0; // microseconds; 0 when unknown (not compared then)
+    // How many pictures, from the first count to the second; -1 when they are not counted.
+    int64_t pictures = -1, picturesMax = -1;
 };
 
 // What reading every packet of one stream found; times in microseconds.
