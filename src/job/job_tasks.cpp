@@ -29,28 +29,8 @@ namespace {
 void ReverseJob::declareExtraction() {
     if (extraction_.TaskCount() > 0)
         extraction_.ClearTasks();
-    const Extraction& e = plan_.extraction;
-    const auto declare = [&](const QString& outputFile, const QString& outputOptions) {
-        TInputOptions in;
-        extraction_.ResetInputOptions(in);
-        in.Options = frames_input_options(e);
-        const int task = extraction_.AddTask(plan_.source, in);
-        if (task < 0)
-            declaring_failed(view_.MessageOwner(),
-                             "Add video file error: " + extraction_.LastError());
-        TOutputOptions out;
-        extraction_.ResetOutputOptions(out);
-        out.Options = outputOptions;
-        if (extraction_.SetOutput(task, outputFile, out) < 0) {
-            extraction_.RemoveTask(task);
-            declaring_failed(view_.MessageOwner(),
-                             "Cannot do convert, error: " + extraction_.LastError());
-        }
-    };
-    declare(workFile("to%d.jpg"),
-            frames_output_options(e) + frames_picture_options(plan_.facts.picture));
-    if (plan_.extractsSound())
-        declare(workFile("original.wav"), sound_output_options(e));
+    for (const TaskPlan& task : extraction_tasks(plan_, work_folder()))
+        declare(extraction_, task, "Add video file error: ", "Add audio file error: ");
 }
 
 QString ReverseJob::extractedProblem() const {
@@ -79,32 +59,30 @@ QString ReverseJob::extractedProblem() const {
 void ReverseJob::declareAssembly() {
     if (assembly_.TaskCount() > 0)
         assembly_.ClearTasks();
-    TInputOptions images;
-    assembly_.ResetInputOptions(images);
-    images.Options = image_input_options(plan_.rate.num, plan_.rate.den);
-    QWidget* owner = view_.MessageOwner();
-    const int task = assembly_.AddTask(workFile("from%d.jpg"), images);
-    if (task < 0)
-        declaring_failed(owner, "Add image file error: " + assembly_.LastError());
-    const SoundSource sound = plan_.settings.sound;
-    if (sound != SoundSource::Mute) {
-        TInputOptions in;
-        assembly_.ResetInputOptions(in);
-        const QString file = sound == SoundSource::Original  ? workFile("original.wav")
-                             : sound == SoundSource::Reverse ? workFile("backward.wav")
-                                                             : plan_.otherAudio;
-        if (assembly_.AddInput(task, file, in) < 0)
-            declaring_failed(owner, "Add audio file error: " + assembly_.LastError());
-    }
-    TOutputOptions out;
-    assembly_.ResetOutputOptions(out);
-    out.Options =
-        assembly_output_options(plan_.settings, plan_.facts) + assembly_plan_options(plan_);
     writingPath_ = new_writing_path(plan_.output);
     emit outputWriting(writingPath_);
-    if (assembly_.SetOutput(task, writingPath_, out) < 0) {
-        assembly_.RemoveTask(task);
-        declaring_failed(owner, "Cannot do convert, error: " + assembly_.LastError());
+    declare(assembly_, assembly_task(plan_, work_folder(), writingPath_),
+            "Add image file error: ", "Add audio file error: ");
+}
+
+void ReverseJob::declare(TFFEncoder& encoder, const TaskPlan& plan, const QString& firstInputError,
+                         const QString& otherInputError) {
+    const auto input = [](const TaskPlan::Input& in) {
+        TInputOptions options;
+        options.Options = in.options;
+        return options;
+    };
+    const int task = encoder.AddTask(plan.inputs[0].file, input(plan.inputs[0]));
+    if (task < 0)
+        declaring_failed(view_.MessageOwner(), firstInputError + encoder.LastError());
+    for (qsizetype i = 1; i < plan.inputs.size(); ++i)
+        if (encoder.AddInput(task, plan.inputs[i].file, input(plan.inputs[i])) < 0)
+            declaring_failed(view_.MessageOwner(), otherInputError + encoder.LastError());
+    TOutputOptions out;
+    out.Options = plan.outputOptions;
+    if (encoder.SetOutput(task, plan.output, out) < 0) {
+        encoder.RemoveTask(task);
+        declaring_failed(view_.MessageOwner(), "Cannot do convert, error: " + encoder.LastError());
     }
 }
 

@@ -34,6 +34,40 @@ QString assembly_plan_options(const JobPlan& plan) {
            precise_time_text(plan.planned.durationUs + tail);
 }
 
+QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolder) {
+    const Extraction& e = plan.extraction;
+    const TaskPlan::Input source{plan.source, frames_input_options(e)};
+    QVector<TaskPlan> tasks{
+        {{source},
+         workFolder + QStringLiteral("/to%d.jpg"),
+         frames_output_options(e) + frames_picture_options(plan.facts.picture)}};
+    if (plan.extractsSound())
+        tasks.append(
+            {{source}, workFolder + QStringLiteral("/original.wav"), sound_output_options(e)});
+    return tasks;
+}
+
+TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath) {
+    TaskPlan task{{{workFolder + QStringLiteral("/from%d.jpg"),
+                    image_input_options(plan.rate.num, plan.rate.den)}},
+                  writingPath,
+                  assembly_output_options(plan.settings, plan.facts) + assembly_plan_options(plan)};
+    switch (plan.settings.sound) {
+    case SoundSource::Mute:
+        break;
+    case SoundSource::Original:
+        task.inputs.append({workFolder + QStringLiteral("/original.wav"), {}});
+        break;
+    case SoundSource::Reverse:
+        task.inputs.append({workFolder + QStringLiteral("/backward.wav"), {}});
+        break;
+    case SoundSource::Other:
+        task.inputs.append({plan.otherAudio, {}});
+        break;
+    }
+    return task;
+}
+
 ffverify::Expected expected_output(const JobPlan& plan) {
     const PlannedOutput& p = plan.planned;
     return {p.sound, p.durationUs, p.pictures, p.picturesMax};

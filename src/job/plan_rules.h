@@ -6,6 +6,7 @@
 #include "platform/ffmpeg/ffverify.h"
 
 #include <QString>
+#include <QVector>
 #include <cstdint>
 #include <optional>
 
@@ -24,6 +25,21 @@ PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySetti
 // (" -fps_mode cfr -t 00:00:04.000000"; the sound of some containers runs on a little past
 // the pictures, see sound_tail_us).
 QString assembly_plan_options(const JobPlan& plan);
+
+// One ffmpeg task of a job: its inputs, each with its option text, and its output.
+struct TaskPlan {
+    struct Input {
+        QString file, options;
+    };
+    QVector<Input> inputs;
+    QString output, outputOptions;
+};
+// The extraction's tasks: the pictures to numbered images "to%d.jpg" in `workFolder` and, when
+// the job extracts the sound, the sound to "original.wav" there.
+QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolder);
+// The assembly's task: the reversed images "from%d.jpg" of `workFolder` and the chosen sound
+// into `writingPath`.
+TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath);
 
 // What the output file must hold.
 ffverify::Expected expected_output(const JobPlan& plan);

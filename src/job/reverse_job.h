@@ -19,6 +19,7 @@
 
 #include "job/job_log.h"
 #include "job/job_plan.h"
+#include "job/plan_rules.h"
 
 #include <QObject>
 #include <QString>
@@ -91,6 +92,10 @@ class ReverseJob : public QObject {
     // Declare a stage's tasks; after a message of their own they throw.
     void declareExtraction();
     void declareAssembly();
+    // Declares one task on `encoder`; an input it cannot open is reported with the error's
+    // beginning for the first input or the others.
+    void declare(TFFEncoder& encoder, const TaskPlan& task, const QString& firstInputError,
+                 const QString& otherInputError);
     // The hand-over checks after the extraction and after the renaming; the failure's text,
     // empty when all is as planned.
     QString extractedProblem() const;
