@@ -70,6 +70,18 @@ TFFDecoder::TFFDecoder() : d(std::make_unique<State>()) {}
 TFFDecoder::~TFFDecoder() = default;
 
 bool TFFDecoder::OpenFile(const QString& path) {
+    return open(path, nullptr);
+}
+
+bool TFFDecoder::OpenFile(const QString& path, const ffsourcetiming::VideoTiming& measured) {
+    return open(path, &measured);
+}
+
+ffsourcetiming::VideoTiming TFFDecoder::Timing() const {
+    return d->timing;
+}
+
+bool TFFDecoder::open(const QString& path, const ffsourcetiming::VideoTiming* measured) {
     d->close();
     d->lastError.clear();
     // An absolute path never reads as a protocol name ("name:...") or as standard input.
@@ -101,7 +113,9 @@ bool TFFDecoder::OpenFile(const QString& path) {
         d->close();
         return d->fail(error);
     }
-    if (d->firstVideo >= 0)
+    if (d->firstVideo >= 0 && measured)
+        d->timing = *measured;
+    else if (d->firstVideo >= 0)
         ffsourcetiming::measure(path, d->firstVideo, d->timing);
     d->fileName = path;
     return true;

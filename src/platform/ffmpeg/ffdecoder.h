@@ -3,11 +3,16 @@
 // single video frames for the previews. One decoder and one conversion context stay open
 // from one load to the next.
 
+#include "platform/ffmpeg/ffsourcetiming.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+
+struct AVFrame;
 
 // Seek flags, FFmpeg's values.
 constexpr int SEEK_FLAG_BACKWARD = 1;
@@ -56,6 +61,18 @@ struct TAudioStreamInfo {
     int32_t SampleRate = 0;
 };
 
+// A decoded picture kept apart from the decoder that made it, which converts it later.
+class TKeptPicture {
+  public:
+    bool IsNull() const { return !frame_; }
+    int64_t Pts() const { return pts_; }
+
+  private:
+    friend class TFFDecoder;
+    std::shared_ptr<AVFrame> frame_;
+    int64_t pts_ = 0;
+};
+
 class TFFDecoder {
   public:
     TFFDecoder();
@@ -65,6 +82,10 @@ class TFFDecoder {
 
     // Closes any open file first, whether or not the new one opens.
     bool OpenFile(const QString& path);
+    // The same with the timing that another decoder measured on the same file (Timing), which
+    // is then not read anew.
+    bool OpenFile(const QString& path, const ffsourcetiming::VideoTiming& measured);
+    ffsourcetiming::VideoTiming Timing() const;
     void CloseFile();
     QString FileName() const;
 
@@ -104,6 +125,9 @@ class TFFDecoder {
     bool AimedAt(int64_t fromUs, int64_t toUs, bool last) const;
     // True when the last decoded picture is what the search for that picture found.
     bool Holds(int64_t fromUs, int64_t toUs, bool last) const;
+    // A search decodes every picture from `spanUs` before the one it aims at on, not only those
+    // others are decoded from, so that all of them come out (0 at first).
+    void SetDecodedSpanBefore(int64_t spanUs);
     enum class Search { Found, Going, Ended };
     // Decodes on towards the aimed picture, at most `pictures` pictures. Found: the last
     // decoded picture is the one aimed at. Ended: the stream ended or failed first, or nothing
@@ -117,6 +141,27 @@ class TFFDecoder {
     bool CopyFrameToBitmap(QImage& bitmap);
     // The same picture converted straight into the displayed `size` (for the previews).
     bool CopyFrameToBitmap(QImage& bitmap, QSize size);
+    // The last decoded picture, kept (no copy of its pixels); null when there is none.
+    TKeptPicture KeepPicture() const;
+    // A picture this decoder kept, converted as CopyFrameToBitmap converts; an empty `size`
+    // converts it at its displayed size.
+    bool CopyKeptToBitmap(const TKeptPicture& kept, QImage& bitmap, QSize size = {});
+
+    // Told of every picture the decoder gives out, once, in the stream's order: its time (as
+    // FramePTS) and whether it is the first picture of the stream (decoded after a seek to
+    // the beginning) or follows the picture given out before it with no picture between
+    // left out and no seek between.
+    struct PictureNews {
+        int64_t pts = 0;
+        bool first = false;
+        bool follows = false;
+    };
+    void SetOnPicture(std::function<void(const PictureNews&)> told);
+    // Counts the times a picture was left out after pictures later than it had been given out
+    // as following each other: what was told of them no longer holds.
+    int Breaks() const;
+    // True when the last decoded picture is the stream's last.
+    bool AtStreamEnd() const;
     // Presentation time of the last decoded picture, microseconds from the stream's start.
     // The pictures of a stream without times of its own are counted from its beginning at
     // its frame rate, as the `ffmpeg` program is told to count them; 0 when a picture has no
@@ -128,4 +173,5 @@ class TFFDecoder {
   private:
     struct State;
     std::unique_ptr<State> d;
+    bool open(const QString& path, const ffsourcetiming::VideoTiming* measured);
 };

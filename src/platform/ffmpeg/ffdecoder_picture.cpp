@@ -54,21 +54,21 @@ QImage padded_image(QSize size) {
 
 } // namespace
 
-bool TFFDecoder::State::convert(QImage& bitmap, QSize size) {
-    if (!picture->data[0] || picture->width <= 0 || picture->height <= 0)
+bool TFFDecoder::State::convert(const AVFrame* frame, QImage& bitmap, QSize size) {
+    if (!frame->data[0] || frame->width <= 0 || frame->height <= 0)
         return fail("No picture has been decoded");
     if (size.width() <= 0 || size.height() <= 0)
         return fail(AVERROR(EINVAL));
     // swscale converts the picture as stored; the turn to the displayed picture follows.
     const QSize stored = swaps_axes(turn) ? size.transposed() : size;
-    bool fullRange = picture->color_range == AVCOL_RANGE_JPEG;
-    const AVPixelFormat source = plain_pixel_format(picture->format, fullRange);
+    bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat source = plain_pixel_format(frame->format, fullRange);
     // Area averaging keeps a strong reduction (1920 to 356) from flickering; swscale's
     // scaled path only converts colours exactly with full chroma and accurate rounding.
-    const bool scaled = stored != QSize(picture->width, picture->height);
+    const bool scaled = stored != QSize(frame->width, frame->height);
     const int method = scaled ? SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_BILINEAR;
     SwsContext* context =
-        sws_getCachedContext(scaler, picture->width, picture->height, source, stored.width(),
+        sws_getCachedContext(scaler, frame->width, frame->height, source, stored.width(),
                              stored.height(), AV_PIX_FMT_RGB32, method, nullptr, nullptr, nullptr);
     if (!context) {
         scaler = nullptr;
@@ -76,7 +76,7 @@ bool TFFDecoder::State::convert(QImage& bitmap, QSize size) {
     }
     // The picture's own matrix and range, as far as it tells them; BT.601 otherwise.
     const int colorspace =
-        picture->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : picture->colorspace;
+        frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame->colorspace;
     const int* coefficients = sws_getCoefficients(colorspace);
     int *inverse = nullptr, *table = nullptr;
     int sourceRange = 0, destinationRange = 0, brightness = 0, contrast = 0, saturation = 0;
@@ -98,8 +98,8 @@ bool TFFDecoder::State::convert(QImage& bitmap, QSize size) {
         return fail(AVERROR(ENOMEM));
     uint8_t* destination[4] = {buffer.bits(), nullptr, nullptr, nullptr};
     const int destinationStride[4] = {int(buffer.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(context, picture->data, picture->linesize, 0, picture->height,
-                               destination, destinationStride);
+    const int rows = sws_scale(context, frame->data, frame->linesize, 0, frame->height, destination,
+                               destinationStride);
     if (rows <= 0)
         return fail(AVERROR(EINVAL));
     if (turn.isIdentity()) {
@@ -116,9 +116,31 @@ bool TFFDecoder::State::convert(QImage& bitmap, QSize size) {
 
 bool TFFDecoder::CopyFrameToBitmap(QImage& bitmap) {
     const QSize stored(d->picture->width, d->picture->height);
-    return d->convert(bitmap, swaps_axes(d->turn) ? stored.transposed() : stored);
+    return d->convert(d->picture, bitmap, swaps_axes(d->turn) ? stored.transposed() : stored);
 }
 
 bool TFFDecoder::CopyFrameToBitmap(QImage& bitmap, QSize size) {
-    return d->convert(bitmap, size);
+    return d->convert(d->picture, bitmap, size);
+}
+
+TKeptPicture TFFDecoder::KeepPicture() const {
+    TKeptPicture kept;
+    if (!d->picture->buf[0])
+        return kept;
+    AVFrame* copy = av_frame_clone(d->picture);
+    if (!copy)
+        return kept;
+    kept.frame_ = std::shared_ptr<AVFrame>(copy, [](AVFrame* f) { av_frame_free(&f); });
+    kept.pts_ = d->framePts;
+    return kept;
+}
+
+bool TFFDecoder::CopyKeptToBitmap(const TKeptPicture& kept, QImage& bitmap, QSize size) {
+    if (kept.IsNull())
+        return d->fail("No picture has been kept");
+    if (size.isEmpty()) {
+        const QSize stored(kept.frame_->width, kept.frame_->height);
+        size = swaps_axes(d->turn) ? stored.transposed() : stored;
+    }
+    return d->convert(kept.frame_.get(), bitmap, size);
 }

@@ -55,6 +55,7 @@ bool TFFDecoder::State::seekFurtherBack(int streamIndex, int64_t late) {
     if (ret < 0)
         return false;
     droppedPackets = 0;
+    fromBeginning = earlier == start;
     if (codec)
         avcodec_flush_buffers(codec);
     return true;
@@ -84,6 +85,7 @@ bool TFFDecoder::Seek(int flags, int64_t positionUs) {
         return d->fail(ret);
     d->restart();
     d->nextNumber = positionUs <= 0 ? 0 : -1;
+    d->fromBeginning = positionUs <= 0 && !(flags & SEEK_FLAG_ANY);
     d->awaitKey = !(flags & SEEK_FLAG_ANY) && streamIndex >= 0;
     d->keyTarget = (flags & SEEK_FLAG_BACKWARD) ? target : AV_NOPTS_VALUE;
     d->lastRetryTarget = AV_NOPTS_VALUE;
@@ -106,7 +108,7 @@ bool TFFDecoder::DecodeVideoFrame(int stream) {
 
 bool TFFDecoder::State::decodeNext(int stream) {
     if (ahead->buf[0]) {
-        deliver(ahead, aheadPts);
+        deliver(ahead, aheadPts, false);
         return true;
     }
     const AVStream* st = format->streams[stream];
@@ -141,10 +143,12 @@ bool TFFDecoder::State::decodeNext(int stream) {
             continue;
         }
         const bool skip = skippable(packet, st);
-        if (skip)
-            skippedUs = std::max(
-                skippedUs, microsecondsFromStart(
-                               packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, st));
+        if (skip) {
+            const int64_t us = microsecondsFromStart(
+                packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, st);
+            skippedUs = std::max(skippedUs, us);
+            leaveOut(us);
+        }
         codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         ret = avcodec_send_packet(codec, packet);
         av_packet_unref(packet);
@@ -188,7 +192,7 @@ bool TFFDecoder::AimAt(int64_t fromUs, int64_t toUs, bool last) {
     const bool there = Holds(fromUs, toUs, last);
     d->aiming = true;
     d->aim = wanted;
-    d->skipBeforeUs = fromUs;
+    d->skipBeforeUs = fromUs - d->decodedSpanUs;
     if (there)
         return true;
     d->found = false;
@@ -204,6 +208,22 @@ bool TFFDecoder::AimedAt(int64_t fromUs, int64_t toUs, bool last) const {
 
 bool TFFDecoder::Holds(int64_t fromUs, int64_t toUs, bool last) const {
     return d->found && d->foundAim == State::Aim{fromUs, toUs, last};
+}
+
+void TFFDecoder::SetDecodedSpanBefore(int64_t spanUs) {
+    d->decodedSpanUs = std::max<int64_t>(0, spanUs);
+}
+
+void TFFDecoder::SetOnPicture(std::function<void(const PictureNews&)> told) {
+    d->told = std::move(told);
+}
+
+int TFFDecoder::Breaks() const {
+    return d->breaks;
+}
+
+bool TFFDecoder::AtStreamEnd() const {
+    return d->ended && d->delivered > 0 && !d->ahead->buf[0];
 }
 
 TFFDecoder::Search TFFDecoder::DecodeTowards(int pictures) {

@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QTransform>
+#include <algorithm>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -62,7 +64,12 @@ struct TFFDecoder::State {
     AVFrame* previous = av_frame_alloc();
     AVFrame* ahead = av_frame_alloc();
     int64_t previousPts = 0, aheadPts = 0;
-    int delivered = 0; // pictures delivered since the last seek
+    int delivered = 0;          // pictures delivered since the last seek
+    bool fromBeginning = false; // the last seek went to the stream's beginning
+    std::function<void(const TFFDecoder::PictureNews&)> told;
+    // Times of the pictures left out that are later than the last delivered one.
+    std::vector<int64_t> leftOutAhead;
+    int breaks = 0;
     // A stream without times of its own: its pictures are numbered from its beginning.
     bool counting = false;
     AVRational countRate{0, 1};
@@ -77,6 +84,7 @@ struct TFFDecoder::State {
     bool aiming = false;
     Aim aim;
     int64_t skipBeforeUs = 0;      // pictures before this that nothing refers to are skipped
+    int64_t decodedSpanUs = 0;     // before the aimed picture, where nothing is skipped
     int64_t skippedUs = INT64_MIN; // the latest such picture since the last seek
     // `picture` is what the last search found, and the decoder has not moved since.
     bool found = false;
@@ -188,10 +196,24 @@ struct TFFDecoder::State {
         av_frame_unref(previous);
         av_frame_unref(ahead);
         delivered = 0;
+        leftOutAhead.clear();
     }
 
-    // Makes `next` the last decoded picture.
-    void deliver(AVFrame* next, int64_t pts) {
+    // A picture at `us` is not decoded.
+    void leaveOut(int64_t us) {
+        if (delivered > 0 && us < framePts)
+            ++breaks;
+        else
+            leftOutAhead.push_back(us);
+    }
+
+    // Makes `next` the last decoded picture; with `news`, tells of it (a picture handed back
+    // and delivered again was told of already).
+    void deliver(AVFrame* next, int64_t pts, bool news = true) {
+        const bool follows = delivered > 0 && pts > framePts &&
+                             std::none_of(leftOutAhead.begin(), leftOutAhead.end(),
+                                          [&](int64_t us) { return us > framePts && us < pts; });
+        const bool first = delivered == 0 && fromBeginning;
         av_frame_unref(previous);
         if (delivered > 0) {
             av_frame_move_ref(previous, picture);
@@ -201,6 +223,11 @@ struct TFFDecoder::State {
         av_frame_move_ref(picture, next);
         framePts = pts;
         ++delivered;
+        if (!news)
+            return;
+        std::erase_if(leftOutAhead, [pts](int64_t us) { return us <= pts; });
+        if (told)
+            told({pts, first, follows});
     }
 
     // Hands the last decoded picture back, to be delivered again next, and makes the one
@@ -242,5 +269,5 @@ struct TFFDecoder::State {
     TFFDecoder::Search finish(TFFDecoder::Search result);
     bool startsPicture(int streamIndex);
     bool seekFurtherBack(int streamIndex, int64_t late);
-    bool convert(QImage& bitmap, QSize size);
+    bool convert(const AVFrame* frame, QImage& bitmap, QSize size);
 };
