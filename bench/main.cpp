@@ -73,6 +73,7 @@ void run_scrub(RunResults& results) {
         say("  one frame back: " + scrub_summary(r.stepBack));
         say("  drag at 30 positions a second, per position: " + drag_summary(r));
         say("  drag stopped to the exact frame: " + scrub_summary(r.dragRest));
+        say("  the longest the window's event loop did not run: " + block_summary(r));
     } else {
         say("  failed: " + r.error);
     }

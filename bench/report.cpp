@@ -175,6 +175,8 @@ QString markdown_report(const RunResults& results) {
                               .arg(s->dragSteps),
                           drag_summary(*s)});
             other += row({"previews: drag stopped to the exact frame", scrub_summary(s->dragRest)});
+            other += row(
+                {"previews: the longest the window's event loop did not run", block_summary(*s)});
         } else {
             other += row({"previews", "failed: " + s->error});
         }

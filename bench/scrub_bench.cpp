@@ -21,6 +21,29 @@
 namespace {
 
 constexpr double kDragInterval = 1.0 / 30;
+constexpr int kWatchIntervalMs = 2;
+
+// The longest time the event loop did not run: a timer due every 2 ms notes how late it came.
+class EventLoopWatch : public QObject {
+  public:
+    EventLoopWatch() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kWatchIntervalMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const double gap = double(clock_.nsecsElapsed()) / 1e9;
+            clock_.start();
+            longest_ = std::max(longest_, gap - kWatchIntervalMs / 1e3);
+        });
+        clock_.start();
+        timer_.start();
+    }
+    double longest() const { return longest_; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double longest_ = 0;
+};
 constexpr qint64 kGiveUpNs = 20'000'000'000; // a search this long counts as never ending
 
 double seconds_since(const QElapsedTimer& clock, qint64 fromNs) {
@@ -45,14 +68,16 @@ class Scrub {
         return true;
     }
 
-    // Whether the decoder holds the frame a job over the sliders' segment writes first
+    // Whether the preview shows the frame a job over the sliders' segment writes first
     // (`end` false) or last.
     bool exact(bool end) const {
         const Segment s =
             segment_of(m_.split_begin->Value(), m_.split_begin->MaxValue(), m_.split_end->Value(),
                        m_.split_end->MaxValue(), m_.video_duration);
         const int64_t frame = end ? end_frame_time(s, rate_) : start_frame_time(s, rate_);
-        return std::llabs(m_.Decoder->FramePTS() - frame) <= grid_time(GRID_TOLERANCE, rate_);
+        const std::optional<int64_t> shown =
+            PreviewSearches::of(m_).feed(end ? m_.image_end : m_.Image_start).shownTime();
+        return shown && std::llabs(*shown - frame) <= grid_time(GRID_TOLERANCE, rate_);
     }
 
     // Times `change` until the exact frame of that end is drawn.
@@ -74,7 +99,7 @@ class Scrub {
             qint64 due = clock_.nsecsElapsed();
             for (int value : strokes[i]) {
                 wait_until(due);
-                // Late when the event loop was still busy with a search: that counts.
+                // Late when the event loop was still busy: that counts.
                 send(slider, QEvent::MouseMove, handle_centre(slider, value));
                 r.drag << seconds_since(clock_, due);
                 ++r.dragSteps;
@@ -161,6 +186,7 @@ ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps) {
     }
     m.show();
     QCoreApplication::processEvents();
+    const EventLoopWatch watch;
     Scrub scrub(m);
     if (!scrub.settle()) {
         r.error = "the first previews never ended";
@@ -192,9 +218,10 @@ ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps) {
     scrub.settle();
     scrub.drag(drag_strokes(r.frames / 2, generator), r);
 
-    r.ok = !m.frame_bitmap.isNull() && w.dialogs.messages.isEmpty();
+    r.longestBlock = watch.longest();
+    r.ok = scrub.exact(false) && w.dialogs.messages.isEmpty();
     if (!r.ok)
-        r.error = "no preview was drawn " + w.dialogs.texts().join("; ");
+        r.error = "the start preview did not show its exact frame " + w.dialogs.texts().join("; ");
     return r;
 }
 
@@ -206,6 +233,10 @@ QString scrub_summary(const ScrubSeries& s) {
     if (s.missed > 0)
         text += QString("; %1 of %2 never exact").arg(s.missed).arg(s.missed + s.seconds.size());
     return text;
+}
+
+QString block_summary(const ScrubBenchResult& r) {
+    return QString::number(r.longestBlock * 1e3, 'f', 1) + " ms";
 }
 
 QString drag_summary(const ScrubBenchResult& r) {

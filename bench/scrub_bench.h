@@ -1,7 +1,8 @@
 #pragma once
 // The latency of the previews on a loaded Tmain, through its real sliders and step buttons:
 // from a change to the exact frame drawn (the frame the job writes first for the start, last
-// for the end), and the drag of a thumb at 30 positions a second.
+// for the end), the drag of a thumb at 30 positions a second, and the longest time the
+// window's event loop was kept from running meanwhile.
 
 #include <QString>
 #include <QVector>
@@ -16,13 +17,14 @@ struct ScrubSeries {
 struct ScrubBenchResult {
     bool ok = false;
     QString error;
-    int frames = 0;        // the sliders' range
-    ScrubSeries random;    // split_end set to random positions
-    ScrubSeries stepAhead; // SpinButton1's up button, one frame at a time
-    ScrubSeries stepBack;  // its down button
-    QVector<double> drag;  // per drag position: from its moment to its preview drawn
-    int dragSteps = 0;     // positions the drag went through
-    ScrubSeries dragRest;  // from the thumb's stop (held still, then let go) to the exact frame
+    int frames = 0;          // the sliders' range
+    ScrubSeries random;      // split_end set to random positions
+    ScrubSeries stepAhead;   // SpinButton1's up button, one frame at a time
+    ScrubSeries stepBack;    // its down button
+    QVector<double> drag;    // per drag position: from its moment to its handler having returned
+    int dragSteps = 0;       // positions the drag went through
+    ScrubSeries dragRest;    // from the thumb's stop (held still, then let go) to the exact frame
+    double longestBlock = 0; // seconds: the longest the event loop did not run, over the case
 };
 
 ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps);
@@ -30,3 +32,4 @@ ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps);
 // "median 25.1 ms, worst 59.7 ms" and, when some missed, "; 3 of 50 never exact".
 QString scrub_summary(const ScrubSeries& s);
 QString drag_summary(const ScrubBenchResult& r);
+QString block_summary(const ScrubBenchResult& r);

@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -21,14 +20,6 @@ double mean_grey(const QImage& image) {
         for (int x = 0; x < 16; ++x)
             sum += qGray(small.pixel(x, y));
     return sum / 256;
-}
-
-// Closes the next modal window after `check` has looked at it.
-void when_modal(const std::function<void(QWidget*)>& check) {
-    QTimer::singleShot(0, [check] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        check(QApplication::activeModalWidget());
-    });
 }
 
 } // namespace
@@ -65,12 +56,14 @@ class CutRangeTest : public QObject {
         Tmain& m = *w.main;
         m.load_videofile(intra);
         m.split_begin->SetValue(start);
-        QVERIFY(std::abs(mean_grey(m.frame_bitmap) - lumas[start]) < 3);
+        settle_previews(m);
+        QVERIFY(std::abs(mean_grey(full_picture(m, m.Image_start).picture) - lumas[start]) < 3);
         const double startGrey =
             mean_grey(m.Image_start->Canvas().toImage().copy(40, 20, 270, 140));
         m.split_end->SetValue(end);
+        settle_previews(m);
         // The last frame a segment ending there holds.
-        QVERIFY(std::abs(mean_grey(m.frame_bitmap) - lumas[end - 1]) < 3);
+        QVERIFY(std::abs(mean_grey(full_picture(m, m.image_end).picture) - lumas[end - 1]) < 3);
         const double endGrey = mean_grey(m.image_end->Canvas().toImage().copy(40, 20, 270, 140));
         QVERIFY(endGrey > startGrey + 20);
         QCOMPARE(m.label_beginframe->text(), QString("Frame %1").arg(start));
@@ -84,6 +77,7 @@ class CutRangeTest : public QObject {
             folder + "/wide.avi", {.seconds = 1, .width = 640, .height = 200, .channels = 0});
         Windows w;
         w.main->load_videofile(wide);
+        settle_previews(*w.main);
         const QImage canvas = w.main->image_end->Canvas().toImage();
         // 640 x 200 in 356 x 188: margins of 38 rows above and below.
         QCOMPARE(canvas.pixel(178, 10), qRgb(0, 0, 0));
@@ -158,7 +152,7 @@ class CutRangeTest : public QObject {
         m.split_begin->SetValue(150);
         QString caption;
         QSize client;
-        when_modal([&](QWidget* view) {
+        const ModalWatch watch([&](QWidget* view) {
             caption = view->windowTitle();
             client = view->size();
             QTest::keyClick(view, Qt::Key_Escape);
@@ -171,13 +165,9 @@ class CutRangeTest : public QObject {
                  [](QWidget* v) { QTest::keyClick(v, Qt::Key_Return); },
                  [](QWidget* v) { QTest::mouseClick(v->childAt(100, 100), Qt::LeftButton); },
                  [](QWidget* v) { v->close(); }}) {
-            bool seen = false;
-            when_modal([&](QWidget* v) {
-                seen = true;
-                close(v);
-            });
+            const ModalWatch watch(close);
             m.image_endClick();
-            QVERIFY(seen);
+            QVERIFY(watch.seen());
             QVERIFY(QApplication::activeModalWidget() == nullptr);
         }
     }

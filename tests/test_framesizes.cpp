@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -44,10 +43,7 @@ struct EnlargedView {
 // Opens the enlarged view with `open` and returns what it shows, closing it from a timer.
 EnlargedView enlarged_view(const std::function<void()>& open) {
     EnlargedView view;
-    QTimer::singleShot(0, [&view] {
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window)
-            return;
+    const ModalWatch watch([&view](QWidget* window) {
         view.shown = window->grab().toImage();
         view.caption = window->windowTitle();
         window->close();
@@ -64,7 +60,7 @@ struct CropFrame {
 CropFrame crop_frame(Windows& w) {
     CropFrame frame;
     QFile::remove(program_folder() + "test.bmp");
-    QTimer::singleShot(0, [&] {
+    const ModalWatch watch([&](QWidget*) {
         frame.shown = w.setcrop->ImageEnView1->Image();
         w.setcrop->close();
     });
@@ -123,8 +119,10 @@ class FrameSizesTest : public QObject {
             // Every frame is the same picture; the sliders move so that both previews draw.
             m.split_begin->SetValue(1);
             m.split_end->SetValue(m.total_frames - 1);
-            QCOMPARE(m.frame_bitmap.size(), size);
-            QCOMPARE(quadrants::mismatch(m.frame_bitmap), QString());
+            settle_previews(m);
+            const QImage endFrame = full_picture(m, m.image_end).picture;
+            QCOMPARE(endFrame.size(), size);
+            QCOMPARE(quadrants::mismatch(endFrame), QString());
             QCOMPARE(preview_mismatch(m.Image_start, size), QString());
             QCOMPARE(preview_mismatch(m.image_end, size), QString());
 

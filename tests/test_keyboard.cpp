@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -91,14 +90,6 @@ struct ShownWindows : Windows {
             qFatal("the main window did not become active");
     }
 };
-
-// Runs `act` on the next modal window once it is up; `act` must close it.
-void when_modal(const std::function<void(QWidget*)>& act) {
-    QTimer::singleShot(0, [act] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        act(QApplication::activeModalWidget());
-    });
-}
 
 } // namespace
 
@@ -251,7 +242,7 @@ class KeyboardTest : public QObject {
         TPicture* preview = end ? m.image_end : m.Image_start;
         preview->setFocus(Qt::TabFocusReason);
         QSize shown;
-        when_modal([&](QWidget* view) {
+        const ModalWatch watch([&](QWidget* view) {
             shown = view->size();
             QTest::keyClick(view, Qt::Key_Escape);
         });

@@ -46,9 +46,54 @@ class LoadingTest : public QObject {
         QVERIFY(m.split_begin->isEnabled() && m.split_end->isEnabled());
         QCOMPARE(m.split_begin->MaxValue(), 100);
         QCOMPARE(m.split_end->Value(), 100);
-        // A first source of exactly 100 frames moves neither slider: previews stay black.
-        QCOMPARE(m.image_end->Canvas().toImage().pixel(178, 94), qRgb(0, 0, 0));
-        QCOMPARE(m.Label_endtime->text(), QString("End 00:00:00.000"));
+        // A first source of exactly 100 frames moves neither slider: its ends are drawn all
+        // the same.
+        QCOMPARE(m.Label_endtime->text(), QString("End 00:00:04.000"));
+        QCOMPARE(m.label_endframe->text(), QString("Frame 100"));
+        QCOMPARE(m.label_totaltime->text(), QString("<< 00:00:04.000"));
+        settle_previews(m);
+        QVERIFY(m.image_end->Canvas().toImage().pixel(178, 94) != qRgb(0, 0, 0));
+    }
+
+    // Two sources of 300 frames, 10 and 12 seconds long: the second load changes no slider
+    // value, and still every label and both previews show the second source.
+    void eachLoadDrawsBothEndsAndEveryLabel() {
+        const QString pattern = folder + "/pattern 10 s.mp4", red = folder + "/red 12 s.mp4";
+        fixtures::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=10", "-c:v",
+                              "libx264", "-pix_fmt", "yuv420p", pattern});
+        fixtures::run_ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x240:r=25:d=12", "-c:v",
+                              "libx264", "-pix_fmt", "yuv420p", red});
+        Windows w;
+        Tmain& m = *w.main;
+        const auto middle = [](TPicture* preview) {
+            return QColor(preview->Canvas().toImage().pixel(178, 94));
+        };
+        const auto isRed = [](const QColor& c) {
+            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        };
+        const auto labels = [&m] {
+            return QStringList{m.Label_begintime->text(), m.label_beginframe->text(),
+                               m.label_totaltime->text(), m.label_totalframe->text(),
+                               m.Label_endtime->text(),   m.label_endframe->text()};
+        };
+
+        m.load_videofile(pattern);
+        settle_previews(m);
+        QCOMPARE(labels(), (QStringList{"Start 00:00:00.000", "Frame 0", "<< 00:00:10.000",
+                                        "Frame 300 >>", "End 00:00:10.000", "Frame 300"}));
+        for (TPicture* preview : {m.Image_start, m.image_end}) {
+            QVERIFY(middle(preview) != QColor(Qt::black));
+            QVERIFY(!isRed(middle(preview)));
+        }
+
+        m.load_videofile(red);
+        QCOMPARE(m.split_end->Value(), 300);
+        settle_previews(m);
+        QCOMPARE(labels(), (QStringList{"Start 00:00:00.000", "Frame 0", "<< 00:00:12.000",
+                                        "Frame 300 >>", "End 00:00:12.000", "Frame 300"}));
+        for (TPicture* preview : {m.Image_start, m.image_end})
+            QVERIFY2(isRed(middle(preview)), qPrintable(middle(preview).name()));
+        QVERIFY(w.dialogs.messages.isEmpty());
     }
 
     void aClipWithoutSoundChoosesMute() {
@@ -64,6 +109,7 @@ class LoadingTest : public QObject {
         QCOMPARE(m.Label_endtime->text(), QString("End 00:00:02.000"));
         QCOMPARE(m.label_endframe->text(), QString("Frame 60"));
         QCOMPARE(m.label_totalframe->text(), QString("Frame 60 >>"));
+        settle_previews(m);
         QVERIFY(m.image_end->Canvas().toImage().pixel(178, 94) != qRgb(0, 0, 0));
         QCOMPARE(m.Label_begintime->text(), QString("Start 00:00:00.000"));
 

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -305,8 +304,7 @@ class OptionsTest : public QObject {
         const auto grab = [&] {
             QFile::remove(program_folder() + "test.bmp");
             Grab g;
-            QTimer::singleShot(0, [&] {
-                QTRY_VERIFY(w.setcrop->isVisible());
+            const ModalWatch watch([&](QWidget*) {
                 g.shown = w.setcrop->ImageEnView1->Image().size();
                 g.fieldsEnabled = w.setcrop->ed_hp->isEnabled();
                 w.setcrop->close();

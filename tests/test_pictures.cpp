@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -276,7 +275,7 @@ class PicturesTest : public QObject {
 
         // Drags from pixel (30, 100) to pixel (149, 219): around the middle of the picture.
         QImage shown;
-        QTimer::singleShot(0, [&] {
+        const ModalWatch watch([&](QWidget*) {
             TImageEnView* view = w.setcrop->ImageEnView1;
             shown = view->Image();
             const QPoint a = view->WidgetPointOf({30, 100}), b = view->WidgetPointOf({149, 219});

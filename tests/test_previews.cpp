@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -108,12 +107,12 @@ class PreviewTest : public QObject {
         case Move::Click: {
             s->SetValue(value);
             caption.clear();
-            QTimer::singleShot(0, [this] {
-                QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-                caption = QApplication::activeModalWidget()->windowTitle();
-                QApplication::activeModalWidget()->close();
+            const ModalWatch watch([this](QWidget* view) {
+                caption = view->windowTitle();
+                view->close();
             });
             end ? m.image_endClick() : m.Image_startClick();
+            QVERIFY(watch.seen());
             break;
         }
         case Move::Drag:
@@ -178,8 +177,9 @@ class PreviewTest : public QObject {
             QCOMPARE(caption, captionAt(end - 1));
         moveTo(m, false, start, how);
         QTRY_COMPARE(shownIn(m.Image_start), start);
-        QCOMPARE(shown(m.frame_bitmap), start);
-        QCOMPARE(m.Decoder->FramePTS(), qint64(start) * 40000);
+        const PreviewFeed::Full full = full_picture(m, m.Image_start);
+        QCOMPARE(shown(full.picture), start);
+        QCOMPARE(full.pts, qint64(start) * 40000);
         if (how == Move::Click)
             QCOMPARE(caption, captionAt(start));
         QCOMPARE(shownIn(m.image_end), end - 1);
@@ -212,11 +212,9 @@ class PreviewTest : public QObject {
         first->SetValue(endLast ? start : end);
         const int value = endLast ? end : start;
         drag(last, {value - 5, value});
-        QTimer::singleShot(0, [] {
-            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-            QApplication::activeModalWidget()->close();
-        });
+        const ModalWatch watch([](QWidget* dialog) { dialog->close(); });
         m.bt_setcropClick();
+        QVERIFY(watch.seen());
         QCOMPARE(shown(QImage(program_folder() + "test.bmp")), frame);
         QVERIFY(w.dialogs.messages.isEmpty());
     }
@@ -236,6 +234,7 @@ class PreviewTest : public QObject {
         m.load_videofile(clip);
         m.split_begin->SetValue(start);
         m.split_end->SetValue(end);
+        settle_previews(m);
         const int startShown = shownIn(m.Image_start), endShown = shownIn(m.image_end);
         QCOMPARE(startShown, start);
         QCOMPARE(endShown, end - 1);

@@ -1,5 +1,6 @@
 #include "source/cutrange_rules.h"
 #include "source/loading_rules.h"
+#include "source/preview_runs_rules.h"
 
 #include <QSet>
 #include <QStringList>
@@ -34,6 +35,8 @@ class TestRulesSource : public QObject {
     void previewFrames();
     void previewPicture_data();
     void previewPicture();
+    void pictureOfRun_data();
+    void pictureOfRun();
 };
 
 namespace {
@@ -357,6 +360,49 @@ void TestRulesSource::previewPicture() {
     QFETCH(qint64, seek);
     QCOMPARE(preview_picture(frameUs, rate, last, ownTimes),
              (PreviewPicture{from, to, last, seek}));
+}
+
+void TestRulesSource::pictureOfRun_data() {
+    QTest::addColumn<QVector<qint64>>("times");
+    QTest::addColumn<bool>("fromStart");
+    QTest::addColumn<bool>("toEnd");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<bool>("last");
+    QTest::addColumn<int>("index");
+    const QVector<qint64> run{400000, 440000, 480000, 520000};
+    QTest::newRow("first at or after the span's start")
+        << run << false << false << 430000LL << 450000LL << false << 1;
+    QTest::newRow("first, on the run's first picture: one before may lie outside")
+        << run << false << false << 390000LL << 410000LL << false << -1;
+    QTest::newRow("first, on the stream's first picture")
+        << run << true << false << 390000LL << 410000LL << false << 0;
+    QTest::newRow("first, after the run")
+        << run << true << true << 530000LL << 550000LL << false << -1;
+    QTest::newRow("last up to the span's end")
+        << run << false << false << 430000LL << 450000LL << true << 1;
+    QTest::newRow("last, on the run's last picture: one after may lie inside")
+        << run << false << false << 510000LL << 530000LL << true << -1;
+    QTest::newRow("last, on the stream's last picture")
+        << run << false << true << 510000LL << 530000LL << true << 3;
+    QTest::newRow("last, before the stream's first: the first all the same")
+        << run << true << false << 300000LL << 320000LL << true << 0;
+    QTest::newRow("last, before a run that is not the stream's start")
+        << run << false << false << 300000LL << 320000LL << true << -1;
+    QTest::newRow("empty run") << QVector<qint64>{} << true << true << 0LL << 10000LL << false
+                               << -1;
+}
+
+void TestRulesSource::pictureOfRun() {
+    QFETCH(QVector<qint64>, times);
+    QFETCH(bool, fromStart);
+    QFETCH(bool, toEnd);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(bool, last);
+    QFETCH(int, index);
+    const QVector<int64_t> run(times.begin(), times.end());
+    QCOMPARE(picture_of_run(run, fromStart, toEnd, PreviewPicture{from, to, last, from}), index);
 }
 
 QTEST_APPLESS_MAIN(TestRulesSource)

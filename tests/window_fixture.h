@@ -7,9 +7,13 @@
 #include "platform/widgets/dialogs.h"
 #include "settings/p_setcrop.h"
 
+#include "source/preview_search.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 // Gives each test process a cache folder of its own, so its work folder and job lock are
@@ -51,4 +55,40 @@ struct Windows {
         DialogService::install(nullptr);
     }
     bool created = false;
+};
+
+// Waits until both previews show the pictures asked for last: their decoders work on threads
+// of their own.
+inline void settle_previews(Tmain& m) {
+    PreviewSearches::of(m).settle();
+}
+
+// The picture `preview` shows, at its displayed size, as a click on it takes it.
+inline PreviewFeed::Full full_picture(Tmain& m, TPicture* preview) {
+    return PreviewSearches::of(m).feed(preview).full().value_or(PreviewFeed::Full{});
+}
+
+// Acts on the next modal window once it is up, looking every 10 ms: the program may wait for a
+// preview's decoder before it opens the window, running the event loop meanwhile. `act` must
+// close the window. Looking stops when the watch goes out of scope.
+class ModalWatch {
+  public:
+    explicit ModalWatch(std::function<void(QWidget*)> act) : act_(std::move(act)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            timer_.stop();
+            seen_ = true;
+            act_(modal);
+        });
+        timer_.start();
+    }
+    bool seen() const { return seen_; }
+
+  private:
+    std::function<void(QWidget*)> act_;
+    QTimer timer_;
+    bool seen_ = false;
 };

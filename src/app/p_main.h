@@ -74,6 +74,7 @@ class Tmain : public QMainWindow {
     int64_t video_duration = 0;
     int32_t total_frames = 0;
     QImage frame_bitmap;
+    int64_t frame_bitmap_pts = 0; // the decoder's FramePTS of the picture in frame_bitmap
     QString library_folder;
     // The reverse job, which owns its state from the Reverse command to its end.
     ReverseJob* job = nullptr;

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryFile>
-#include <climits>
 #include <cstdio>
 
 namespace {
@@ -114,19 +113,22 @@ void Tmain::bt_setcropClick() {
                                           MessageIcon::Error);
         return;
     }
-    QImage bitmap;
+    PreviewSearches& previews = PreviewSearches::of(*this);
+    std::optional<PreviewFeed::Full> picture;
     if (split_begin->Value() == split_begin->MinValue() &&
         split_end->Value() == split_end->MaxValue()) {
         // The frame in the middle of the video, as a preview there would show it.
         const TVideoStreamInfo video = Decoder->GetVideoStreamInfo();
         const FrameRate rate = job_frame_rate(video);
         const int64_t middle = start_frame_time({round_even(video_duration / 2.0), 0}, rate);
-        search_step(*Decoder, preview_picture(middle, rate, false, video.OwnTimes), INT_MAX);
+        picture =
+            previews.feed(image_end).full(preview_picture(middle, rate, false, video.OwnTimes));
     } else {
         // The frame of the slider moved last, once its search has ended.
-        PreviewSearches::of(*this).settle();
+        TPicture* last = previews.askedLast() ? previews.askedLast() : image_end;
+        picture = previews.feed(last).full();
     }
-    Decoder->CopyFrameToBitmap(bitmap);
+    const QImage bitmap = picture ? picture->picture : QImage();
     QDir().mkpath(program_folder());
     const QString path = program_folder() + "test.bmp";
     // Another running copy may be writing its own frame to test.bmp: the dialog loads this

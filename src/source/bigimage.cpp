@@ -1,6 +1,7 @@
 // The enlarged frame view: the last decoded frame at its real size.
 #include "app/p_main.h"
 #include "common/helpers_rules.h"
+#include "source/preview_search.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -22,15 +23,26 @@ class ClosingPicture : public QLabel {
     }
 };
 
+// frame_bitmap := the picture `preview` shows, at its displayed size, once its decoder has
+// found it.
+void take_picture(Tmain& main, TPicture* preview) {
+    if (const auto full = PreviewSearches::of(main).feed(preview).full()) {
+        main.frame_bitmap = full->picture;
+        main.frame_bitmap_pts = full->pts;
+    }
+}
+
 } // namespace
 
 void Tmain::Image_startClick() {
     split_beginChange();
+    take_picture(*this, Image_start);
     showbigimage();
 }
 
 void Tmain::image_endClick() {
     split_endChange();
+    take_picture(*this, image_end);
     showbigimage();
 }
 
@@ -50,7 +62,7 @@ void Tmain::showbigimage() {
     view.setWindowTitle(QString("%1x%2 @ %3")
                             .arg(frame_bitmap.width())
                             .arg(frame_bitmap.height())
-                            .arg(timecode_text(Decoder->FramePTS())));
+                            .arg(timecode_text(frame_bitmap_pts)));
     view.setFixedSize(frame_bitmap.size());
     view.exec();
 }

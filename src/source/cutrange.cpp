@@ -20,19 +20,14 @@ SliderState state_of(const TRxSlider* s) {
 } // namespace
 
 // The preview shows the frame of the job's grid at `positionUs`: the first frame the job
-// writes (start) or the last (end). While its thumb is dragged the key frame before it is
-// shown at once and the search goes on in the event loop.
+// writes (start) or the last (end), once the preview's decoder has found it; the window goes on
+// meanwhile. While its thumb is dragged the key frame before it is shown on the way.
 void Tmain::drawPreview(TPicture* picture, int64_t positionUs) {
     const TVideoStreamInfo video = Decoder->GetVideoStreamInfo();
     const bool end = picture == image_end;
     const PreviewPicture wanted =
         preview_picture(positionUs, job_frame_rate(video), end, video.OwnTimes);
-    PreviewSearches& searches = PreviewSearches::of(*this);
-    if ((end ? split_end : split_begin)->Dragging()) {
-        searches.start(picture, wanted);
-    } else {
-        searches.run(picture, wanted);
-    }
+    PreviewSearches::of(*this).show(picture, wanted, (end ? split_end : split_begin)->Dragging());
 }
 
 void Tmain::split_beginChange() {

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 void Tmain::bt_loadClick() {
     FileDialogRequest request{"Video Files|" + SOURCE_EXTENSIONS, 0, QString()};
@@ -36,12 +37,16 @@ void Tmain::load_videofile(const QString& path) {
                             "empties. Please move the video to another folder and load it from "
                             "there.")
                         .arg(path, work));
-    // A search still going on belongs to the file before.
-    PreviewSearches::of(*this).dropAll();
-    if (!Decoder->OpenFile(path))
+    // The previews' decoders and what they were searching for belong to the file before.
+    PreviewSearches& previews = PreviewSearches::of(*this);
+    if (!Decoder->OpenFile(path)) {
+        previews.close();
         return fail("File load error: " + Decoder->LastError());
-    if (Decoder->FirstVideoStream() < 0)
+    }
+    if (Decoder->FirstVideoStream() < 0) {
+        previews.close();
         return fail("***No video stream " + Decoder->LastError());
+    }
 
     const bool hasSound = Decoder->FirstAudioStream() >= 0;
     radio_originalaudio->setEnabled(hasSound);
@@ -69,11 +74,20 @@ void Tmain::load_videofile(const QString& path) {
     EdCustomHeight2->SetValue(video.Height);
 
     frame_bitmap = QImage();
+    frame_bitmap_pts = 0;
     Image_start->FillBlack();
     image_end->FillBlack();
+    previews.open(*Decoder);
 
-    split_begin->SetMaxValue(total_frames);
-    split_begin->SetValue(0);
-    split_end->SetMaxValue(total_frames);
-    split_end->SetValue(split_end->MaxValue());
+    {
+        const QSignalBlocker quietBegin(split_begin), quietEnd(split_end);
+        split_begin->SetMaxValue(total_frames);
+        split_begin->SetValue(0);
+        split_end->SetMaxValue(total_frames);
+        split_end->SetValue(split_end->MaxValue());
+    }
+    // Both ends are drawn, with every label, also when a slider keeps its value: a source with
+    // as many frames as the one before would otherwise keep its black previews and old times.
+    split_beginChange();
+    split_endChange();
 }

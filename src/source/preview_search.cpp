@@ -1,12 +1,9 @@
 #include "source/preview_search.h"
 
 #include "app/p_main.h"
-#include "common/helpers.h"
-#include "common/helpers_rules.h"
 #include "platform/ffmpeg/ffdecoder.h"
-
-#include <QPainter>
-#include <climits>
+#include "source/frame_rate.h"
+#include "source/wait_drawn.h"
 
 namespace {
 
@@ -14,29 +11,6 @@ namespace {
 constexpr int SEEK_ATTEMPTS[] = {
     SEEK_FLAG_BACKWARD, SEEK_FLAG_BACKWARD | SEEK_FLAG_ANY, 0, SEEK_FLAG_ANY, 0, SEEK_FLAG_BACKWARD,
     SEEK_FLAG_ANY};
-
-// Draws the decoder's picture into a preview, converted straight into its fitted size: much
-// cheaper than scaling the full frame down, which keeps dragging a slider fluid. Without
-// `bitmap` the full frame is not converted.
-void draw_picture(TFFDecoder& decoder, TPicture* picture, QImage* bitmap) {
-    if (bitmap && !decoder.CopyFrameToBitmap(*bitmap))
-        return;
-    const TVideoStreamInfo video = decoder.GetVideoStreamInfo();
-    QPixmap& canvas = picture->Canvas();
-    const Edges fitted =
-        fit_rect({0, 0, video.Width, video.Height}, {0, 0, canvas.width(), canvas.height()});
-    QImage preview;
-    if (decoder.CopyFrameToBitmap(preview,
-                                  QSize(fitted.right - fitted.left, fitted.bottom - fitted.top))) {
-        QPainter painter(&canvas);
-        painter.drawImage(QPoint(fitted.left, fitted.top), preview);
-    } else if (bitmap) {
-        draw_fitted(canvas, *bitmap);
-    } else {
-        return;
-    }
-    picture->CanvasChanged();
-}
 
 } // namespace
 
@@ -72,77 +46,45 @@ PreviewSearches& PreviewSearches::of(Tmain& main) {
     return *new PreviewSearches(main);
 }
 
-PreviewSearches::PreviewSearches(Tmain& main) : QObject(&main), main_(main) {
-    turn_.setInterval(0);
-    connect(&turn_, &QTimer::timeout, this, &PreviewSearches::next);
+PreviewSearches::PreviewSearches(Tmain& main)
+    : QObject(&main), main_(main), start_(new PreviewFeed(main.Image_start, this)),
+      end_(new PreviewFeed(main.image_end, this)) {
+    for (PreviewFeed* feed : {start_, end_})
+        connect(feed, &PreviewFeed::changed, this, &PreviewSearches::changed);
 }
 
-bool PreviewSearches::step(const Search& s, int pictures) {
-    TFFDecoder& decoder = *main_.Decoder;
-    // Shown already, and still the decoder's picture (a slider handler runs twice for a step).
-    if (s == drawn_ && decoder.Holds(s.wanted.fromUs, s.wanted.toUs, s.wanted.last))
-        return true;
-    switch (search_step(decoder, s.wanted, pictures)) {
-    case SearchStep::Failed:
-        return true;
-    case SearchStep::KeyFrame:
-        draw_picture(decoder, s.preview, nullptr);
-        return false;
-    case SearchStep::Going:
-        return false;
-    case SearchStep::Done:
-        draw_picture(decoder, s.preview, &main_.frame_bitmap);
-        drawn_ = s;
-        return true;
-    }
-    return true;
+void PreviewSearches::open(const TFFDecoder& source) {
+    const TVideoStreamInfo video = source.GetVideoStreamInfo();
+    PreviewSource opened;
+    opened.path = source.FileName();
+    opened.timing = source.Timing();
+    opened.ownTimes = video.OwnTimes;
+    opened.frameUs = grid_time(1, job_frame_rate(video));
+    opened.frameSize = QSize(video.Width, video.Height);
+    askedLast_ = nullptr;
+    for (PreviewFeed* feed : {start_, end_})
+        feed->open(opened);
 }
 
-void PreviewSearches::run(TPicture* preview, const PreviewPicture& wanted) {
-    drop(preview);
-    last_ = {preview, wanted};
-    step(last_, INT_MAX);
+void PreviewSearches::close() {
+    askedLast_ = nullptr;
+    for (PreviewFeed* feed : {start_, end_})
+        feed->close();
 }
 
-void PreviewSearches::start(TPicture* preview, const PreviewPicture& wanted) {
-    drop(preview);
-    last_ = {preview, wanted};
-    if (step(last_, 0))
-        return;
-    searches_.append(last_);
-    turn_.start();
+PreviewFeed& PreviewSearches::feed(TPicture* preview) const {
+    return preview == main_.image_end ? *end_ : *start_;
 }
 
-void PreviewSearches::drop(TPicture* preview) {
-    searches_.removeIf([preview](const Search& s) { return s.preview == preview; });
-    if (searches_.isEmpty())
-        turn_.stop();
+void PreviewSearches::show(TPicture* preview, const PreviewPicture& wanted, bool dragging) {
+    askedLast_ = preview;
+    feed(preview).show(wanted, dragging);
 }
 
-void PreviewSearches::dropAll() {
-    searches_.clear();
-    turn_.stop();
-    last_ = drawn_ = {};
+bool PreviewSearches::pending() const {
+    return start_->pending() || end_->pending();
 }
 
 void PreviewSearches::settle() {
-    turn_.stop();
-    while (!searches_.isEmpty())
-        step(searches_.takeFirst(), INT_MAX);
-    // Another search may have moved the decoder on since the last one asked for ended.
-    if (last_.preview)
-        step(last_, INT_MAX);
-}
-
-void PreviewSearches::next() {
-    if (searches_.isEmpty()) {
-        turn_.stop();
-        return;
-    }
-    // The newest search first: it is the one the user waits for.
-    if (step(searches_.back(), 1)) {
-        searches_.removeLast();
-        if (searches_.isEmpty())
-            turn_.stop();
-    }
+    wait_drawn(this, [this] { return !pending(); });
 }

@@ -1,12 +1,10 @@
 #pragma once
-// The search for the picture a preview shows, and the searches that go on in the event loop
-// while a thumb is dragged.
+// The search for the picture a preview shows, and the window's previews.
 
 #include "source/cutrange_rules.h"
+#include "source/preview_feed.h"
 
 #include <QObject>
-#include <QTimer>
-#include <QVector>
 
 class TFFDecoder;
 class TPicture;
@@ -23,41 +21,34 @@ enum class SearchStep {
 // decoder's last picture would not finish as soon starts with the previews' seek attempts.
 SearchStep search_step(TFFDecoder& decoder, const PreviewPicture& wanted, int pictures);
 
-// The main window's preview searches. What they find is drawn into the preview and, converted
-// at full size, into `frame_bitmap`; a key frame met on the way while a thumb is dragged is
-// drawn into the preview alone. Searches that go on in the event loop take one picture at a
-// time, so a thumb being dragged never waits for them; each preview has at most one, and a
-// newer one replaces it.
+// The window's two previews, each fed by a decoder on a thread of its own (PreviewFeed).
 class PreviewSearches : public QObject {
     Q_OBJECT
   public:
     // The window's own, made when first asked for.
     static PreviewSearches& of(Tmain& main);
 
-    // Searches for `preview`'s picture now, to the end.
-    void run(TPicture* preview, const PreviewPicture& wanted);
-    // Takes the first step now (the seek and its key frame, when decoding on is not quicker)
-    // and goes on in the event loop.
-    void start(TPicture* preview, const PreviewPicture& wanted);
-    void dropAll();
-    // Ends every search now and leaves the decoder on the picture asked for last.
+    // The source the window's decoder has opened: each preview's decoder opens it too.
+    void open(const TFFDecoder& source);
+    // No source: nothing more is drawn.
+    void close();
+    // Shows `wanted` in `preview`; while its thumb is dragged, the key frame before it on the
+    // way.
+    void show(TPicture* preview, const PreviewPicture& wanted, bool dragging);
+    bool pending() const;
+    // Waits, the window still drawn, until both previews show the pictures asked for last.
     void settle();
-    bool pending() const { return !searches_.isEmpty(); }
+    PreviewFeed& feed(TPicture* preview) const;
+    // The preview whose picture was asked for last; none before the first.
+    TPicture* askedLast() const { return askedLast_; }
+
+  signals:
+    void changed();
 
   private:
-    struct Search {
-        TPicture* preview = nullptr;
-        PreviewPicture wanted;
-        bool operator==(const Search&) const = default;
-    };
     explicit PreviewSearches(Tmain& main);
     Tmain& main_;
-    QVector<Search> searches_;
-    Search last_;  // asked for last
-    Search drawn_; // drawn last into `frame_bitmap`
-    QTimer turn_;
-    // Goes at most `pictures` pictures further; true when the search has ended.
-    bool step(const Search& s, int pictures);
-    void drop(TPicture* preview);
-    void next();
+    PreviewFeed* start_;
+    PreviewFeed* end_;
+    TPicture* askedLast_ = nullptr;
 };
