@@ -228,7 +228,8 @@ Q_DECLARE_METATYPE(Errors)
 
 class CliTest : public QObject {
     Q_OBJECT
-    QString folder;
+    // Made with the object: the data functions, which may run without initTestCase, use it.
+    const QString folder = fixtures::temp_folder("cli");
     QString stereo; // 2 s, 25 fps, 320 x 240, stereo sound rising in loudness
     QString intra;  // the same with every frame a key frame, nearly lossless
     QString silent; // no sound
@@ -244,7 +245,6 @@ class CliTest : public QObject {
   private slots:
     void initTestCase() {
         use_test_folders();
-        folder = fixtures::temp_folder("cli");
         stereo = fixtures::make_clip(folder + "/source clip.mp4", {.seconds = 2, .grain = true});
         intra = fixtures::make_clip(
             folder + "/intra.mkv",

@@ -59,10 +59,9 @@ QString set_segment(Tmain& m, const ReverseRequest& r, const QString& input) {
         return QString("The length of %1 is not known, so --start and --end cannot be used.")
             .arg(input);
     if (r.start)
-        m.split_begin->SetValue(
-            slider_value_of(*r.start, m.split_begin->MaxValue(), m.video_duration));
+        m.split_begin->SetValue(slider_value_of(*r.start, m.total_frames, m.video_duration));
     if (r.end)
-        m.split_end->SetValue(slider_value_of(*r.end, m.split_end->MaxValue(), m.video_duration));
+        m.split_end->SetValue(slider_value_of(*r.end, m.total_frames, m.video_duration));
     return {};
 }
 
