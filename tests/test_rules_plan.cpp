@@ -70,17 +70,18 @@ class TestRulesPlan : public QObject {
         QTest::addColumn<QString>("options");
         QTest::newRow("the extracted sound")
             << SoundSource::Reverse << true << "/videos/out.mp4"
-            << " -map 0:v:0 -map 1:a:0 -fps_mode cfr -t 00:00:02.000000";
+            << " -map 0:v:0 -map 1:a:0 -fps_mode cfr -frames:v 50 -t 00:00:02.000000";
         QTest::newRow("the other file's third sound stream")
             << SoundSource::Other << true << "/videos/out.mkv"
-            << " -map 0:v:0 -map 1:a:2 -fps_mode cfr -t 00:00:02.000000";
+            << " -map 0:v:0 -map 1:a:2 -fps_mode cfr -frames:v 50 -t 00:00:02.000000";
         QTest::newRow("no sound") << SoundSource::Mute << false << "/videos/out.mp4"
-                                  << " -map 0:v:0 -fps_mode cfr -t 00:00:02.000000";
+                                  << " -map 0:v:0 -fps_mode cfr -frames:v 50 -t 00:00:02.000000";
         QTest::newRow("WMA's last frame ends after the pictures")
             << SoundSource::Original << true << "/videos/out.WMV"
-            << " -map 0:v:0 -map 1:a:0 -fps_mode cfr -t 00:00:02.046439";
-        QTest::newRow("no sound in ASF, no tail") << SoundSource::Mute << false << "/videos/out.asf"
-                                                  << " -map 0:v:0 -fps_mode cfr -t 00:00:02.000000";
+            << " -map 0:v:0 -map 1:a:0 -fps_mode cfr -frames:v 50 -t 00:00:02.046439";
+        QTest::newRow("no sound in ASF, no tail")
+            << SoundSource::Mute << false << "/videos/out.asf"
+            << " -map 0:v:0 -fps_mode cfr -frames:v 50 -t 00:00:02.000000";
     }
 
     void assemblyPlanOptions() {
@@ -93,6 +94,7 @@ class TestRulesPlan : public QObject {
         plan.otherAudioSoundNumber = 2;
         plan.planned.sound = outputSound;
         plan.planned.durationUs = 2000000;
+        plan.planned.picturesMax = 50;
         QTEST(assembly_plan_options(plan), "options");
     }
 

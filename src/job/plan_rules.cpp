@@ -29,8 +29,9 @@ QString assembly_plan_options(const JobPlan& plan) {
         text +=
             QStringLiteral(" -map 1:a:%1")
                 .arg(plan.settings.sound == SoundSource::Other ? plan.otherAudioSoundNumber : 0);
+    // The pictures end at the planned time even where the sound runs on past it.
     const int64_t tail = plan.planned.sound ? sound_tail_us(plan.output) : 0;
-    return text + QStringLiteral(" -fps_mode cfr -t ") +
+    return text + QStringLiteral(" -fps_mode cfr -frames:v %1 -t ").arg(plan.planned.picturesMax) +
            precise_time_text(plan.planned.durationUs + tail);
 }
 
