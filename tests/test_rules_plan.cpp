@@ -61,6 +61,24 @@ class TestRulesPlan : public QObject {
         QTEST(p.sound, "outputSound");
     }
 
+    // WMA sound runs on past the pictures (its last frame clicks where it is cut), and at a
+    // changed motion the constant rate shows the last picture on while it does: 92 of 180
+    // pictures at 60 a second, twice as fast, were counted in such an output.
+    void aSoundThatRunsOnKeepsTheLastPicture() {
+        AssemblySettings s;
+        s.sound = SoundSource::Reverse;
+        s.changeMotion = true;
+        s.motion = 200;
+        s.outputPath = "/videos/out.wmv";
+        const PlannedOutput p = planned_output(180, {60, 1}, s, true);
+        QCOMPARE(p.soundTailUs, qint64(46439));
+        QCOMPARE(p.durationUs, qint64(1500000));
+        QCOMPARE(p.pictures, qint64(90));
+        QCOMPARE(p.picturesMax, qint64(93));
+        s.outputPath = "/videos/out.mp4";
+        QCOMPARE(planned_output(180, {60, 1}, s, true).picturesMax, qint64(90));
+    }
+
     // The assembly takes the images' pictures and the chosen sound stream, nothing else, at
     // the job's rate for the planned time.
     void assemblyPlanOptions_data() {
@@ -70,18 +88,17 @@ class TestRulesPlan : public QObject {
         QTest::addColumn<QString>("options");
         QTest::newRow("the extracted sound")
             << SoundSource::Reverse << true << "/videos/out.mp4"
-            << " -map 0:v:0 -map 1:a:0 -fps_mode cfr -frames:v 50 -t 00:00:02.000000";
+            << " -map 0:v:0 -map 1:a:0 -fps_mode cfr -t 00:00:02.000000";
         QTest::newRow("the other file's third sound stream")
             << SoundSource::Other << true << "/videos/out.mkv"
-            << " -map 0:v:0 -map 1:a:2 -fps_mode cfr -frames:v 50 -t 00:00:02.000000";
+            << " -map 0:v:0 -map 1:a:2 -fps_mode cfr -t 00:00:02.000000";
         QTest::newRow("no sound") << SoundSource::Mute << false << "/videos/out.mp4"
-                                  << " -map 0:v:0 -fps_mode cfr -frames:v 50 -t 00:00:02.000000";
+                                  << " -map 0:v:0 -fps_mode cfr -t 00:00:02.000000";
         QTest::newRow("WMA's last frame ends after the pictures")
             << SoundSource::Original << true << "/videos/out.WMV"
-            << " -map 0:v:0 -map 1:a:0 -fps_mode cfr -frames:v 50 -t 00:00:02.046439";
-        QTest::newRow("no sound in ASF, no tail")
-            << SoundSource::Mute << false << "/videos/out.asf"
-            << " -map 0:v:0 -fps_mode cfr -frames:v 50 -t 00:00:02.000000";
+            << " -map 0:v:0 -map 1:a:0 -fps_mode cfr -t 00:00:02.046439";
+        QTest::newRow("no sound in ASF, no tail") << SoundSource::Mute << false << "/videos/out.asf"
+                                                  << " -map 0:v:0 -fps_mode cfr -t 00:00:02.000000";
     }
 
     void assemblyPlanOptions() {
@@ -94,7 +111,7 @@ class TestRulesPlan : public QObject {
         plan.otherAudioSoundNumber = 2;
         plan.planned.sound = outputSound;
         plan.planned.durationUs = 2000000;
-        plan.planned.picturesMax = 50;
+        plan.planned.soundTailUs = outputSound ? sound_tail_us(output) : 0;
         QTEST(assembly_plan_options(plan), "options");
     }
 
