@@ -15,7 +15,7 @@ JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
     plan.settings = settings;
     plan.videoStream = decoder.FirstVideoStream();
     if (plan.extractsSound())
-        plan.soundStream = decoder.FirstAudioStream();
+        plan.soundStream = decoder.ChosenAudioStream();
     if (settings.sound == SoundSource::Other) {
         plan.otherAudio = settings.otherAudioPath;
         plan.otherAudioStream = ffinput::sound_streams(plan.otherAudio).value(0, -1);
