@@ -1,8 +1,10 @@
 // The main window from the keyboard: the tab order against the layout, the choices in the
-// boxes, the menus, the frame-step buttons and the enlarged frame view.
+// boxes, the menus and their shortcuts, Enter on buttons, the sliders' page keys, the focus after
+// a load, the frame-step buttons, the enlarged frame view and the crop dialog.
 #include "fixtures.h"
 #include "window_fixture.h"
 
+#include "platform/widgets/imageenview.h"
 #include "platform/widgets/rxslider.h"
 #include "platform/widgets/spinbutton.h"
 #include "platform/widgets/spinedit.h"
@@ -15,6 +17,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 namespace {
@@ -93,15 +98,168 @@ struct ShownWindows : Windows {
 
 } // namespace
 
+// Where a click on `slider`'s track lands: between the handle and the track's end.
+QPoint track_point(QSlider* slider, bool after) {
+    QStyleOptionSlider opt;
+    opt.initFrom(slider);
+    opt.orientation = slider->orientation();
+    opt.minimum = slider->minimum();
+    opt.maximum = slider->maximum();
+    opt.sliderPosition = slider->sliderPosition();
+    opt.sliderValue = slider->value();
+    opt.pageStep = slider->pageStep();
+    const QRect handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
+    const int x = after ? (handle.right() + slider->width()) / 2 : handle.left() / 2;
+    return {x, handle.center().y()};
+}
+
 class KeyboardTest : public QObject {
     Q_OBJECT
-    QString clip;
+    QString clip, long_clip;
 
   private slots:
     void initTestCase() {
         use_test_folders();
-        clip = fixtures::make_clip(fixtures::temp_folder("keyboard") + "/clip.avi",
-                                   {.seconds = 2, .channels = 2});
+        const QString folder = fixtures::temp_folder("keyboard");
+        clip = fixtures::make_clip(folder + "/clip.avi", {.seconds = 2, .channels = 2});
+        long_clip = fixtures::make_clip(folder + "/twelve seconds.avi",
+                                        {.seconds = 12, .width = 64, .height = 48, .channels = 0});
+    }
+
+    // A focused push button takes Enter as it takes Space.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, key);
+        ShownWindows w;
+        Tmain& m = *w.main;
+        m.BitBtn2->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m.BitBtn2, Qt::Key(key));
+        QCOMPARE(w.dialogs.openRequests.size(), 1); // "Load Video File..."
+        m.BitBtn1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m.BitBtn1, Qt::Key(key));
+        QCOMPARE(w.dialogs.texts(), QStringList{"Please load video file at first!"});
+    }
+
+    // PageUp, PageDown and a click on the track move a slider by a second of pictures, or a
+    // tenth of its range when that is less; the arrows by one picture.
+    void pageKeysAndTrackClicksMoveASecond_data() {
+        QTest::addColumn<bool>("longClip");
+        QTest::addColumn<int>("step");
+        QTest::newRow("12 s at 25 fps: a second") << true << 25;
+        QTest::newRow("2 s at 25 fps: a tenth") << false << 5;
+    }
+
+    void pageKeysAndTrackClicksMoveASecond() {
+        QFETCH(bool, longClip);
+        QFETCH(int, step);
+        ShownWindows w;
+        Tmain& m = *w.main;
+        m.load_videofile(longClip ? long_clip : clip);
+        QSlider* start = m.split_begin->findChild<QSlider*>();
+        QSlider* end = m.split_end->findChild<QSlider*>();
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_PageUp);
+        QCOMPARE(m.split_begin->Value(), step);
+        QCOMPARE(m.label_beginframe->text(), QString("Frame %1").arg(step));
+        QTest::keyClick(start, Qt::Key_Right);
+        QCOMPARE(m.split_begin->Value(), step + 1);
+        QTest::keyClick(start, Qt::Key_PageDown);
+        QCOMPARE(m.split_begin->Value(), 1);
+        QTest::mouseClick(start, Qt::LeftButton, {}, track_point(start, true));
+        QCOMPARE(m.split_begin->Value(), 1 + step);
+        const int last = m.split_end->MaxValue();
+        QTest::mouseClick(end, Qt::LeftButton, {}, track_point(end, false));
+        QCOMPARE(m.split_end->Value(), last - step);
+        QCOMPARE(m.label_endframe->text(), QString("Frame %1").arg(last - step));
+    }
+
+    // Ctrl+O loads and Ctrl+Q quits, as the menus show.
+    void theDesktopShortcutsLoadAndQuit() {
+        ShownWindows w;
+        Tmain& m = *w.main;
+        QVERIFY(!m.Open1->shortcut().isEmpty());
+        QTest::keyClick(&m, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.dialogs.openRequests.size(), 1);
+        // Also from inside a number field.
+        m.radio_changemotion->click();
+        m.spin_motion->Edit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m.spin_motion->Edit(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.dialogs.openRequests.size(), 2);
+        QCOMPARE(m.spin_motion->Text(), QString("100"));
+        QTest::keyClick(&m, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!m.isVisible());
+    }
+
+    // A video loaded from the File menu leaves the focus on the start slider, where the
+    // segment is chosen next.
+    void aLoadFromTheMenuLeavesTheFocusOnAControl() {
+        ShownWindows w;
+        Tmain& m = *w.main;
+        w.dialogs.openAnswers.push_back(clip);
+        QTest::keyClick(&m, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), m.File1);
+        QTest::keyClick(m.File1, Qt::Key_L);
+        QTRY_COMPARE(m.label_fromvideo->text(), clip);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(focused(m), QString("split_begin"));
+        QVERIFY(QApplication::focusWidget()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(m.split_begin->Value(), 1);
+    }
+
+    // The crop dialog without a mouse: Tab reaches the picture, Space selects the whole frame as
+    // a drag from corner to corner would, the fields take the rest, Enter on OK closes it.
+    void theCropAreaIsSetFromTheKeyboard() {
+        ShownWindows w;
+        Tmain& m = *w.main;
+        m.load_videofile(clip);
+        m.radio_crop->click();
+        QStringList seen;
+        const ModalWatch watch([&](QWidget* dialog) {
+            Tsetcrop& c = *w.setcrop;
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.ImageEnView1));
+            seen << QString::number(c.ed_w->isEnabled());
+            QTest::keyClick(c.ImageEnView1, Qt::Key_Space);
+            seen << c.ed_hp->text() + "," + c.ed_vp->text() + "," + c.ed_w->text() + "," +
+                        c.ed_h->text();
+            seen << QString::number(c.ed_w->isEnabled());
+            QTest::keyClick(c.ImageEnView1, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.ed_hp));
+            c.ed_hp->selectAll();
+            QTest::keyClicks(c.ed_hp, "100");
+            QTest::keyClick(c.ed_hp, Qt::Key_Tab);
+            c.ed_vp->selectAll();
+            QTest::keyClicks(c.ed_vp, "50");
+            QTest::keyClick(c.ed_vp, Qt::Key_Tab);
+            c.ed_w->selectAll();
+            QTest::keyClicks(c.ed_w, "99");
+            QTest::keyClick(c.ed_w, Qt::Key_Tab);
+            c.ed_h->selectAll();
+            QTest::keyClicks(c.ed_h, "49");
+            QTest::keyClick(c.ed_h, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(c.Button1));
+            QTest::keyClick(c.Button1, Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        m.bt_setcrop->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(m.bt_setcrop, Qt::Key_Return);
+        QVERIFY(watch.seen());
+        QCOMPARE(seen, (QStringList{"0", "0,0,319,239", "1"}));
+        const TImageEnView* view = w.setcrop->ImageEnView1;
+        QCOMPARE(QRect(QPoint(view->SelectionLeft(), view->SelectionTop()),
+                       QPoint(view->SelectionRight(), view->SelectionBottom())),
+                 QRect(QPoint(100, 50), QPoint(199, 99)));
+        // What the job crops: 99 x 49 at (100, 50).
+        const AssemblySettings job = m.assembly_settings();
+        QCOMPARE((QList<int>{job.cropLeft, job.cropTop, job.cropRight, job.cropBottom}),
+                 (QList<int>{100, 50, 199, 99}));
     }
 
     void tabFollowsTheLayout_data() {

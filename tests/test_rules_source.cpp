@@ -29,6 +29,8 @@ class TestRulesSource : public QObject {
     void segmentBar();
     void cutLabels_data();
     void cutLabels();
+    void sliderPageStep_data();
+    void sliderPageStep();
     void frameOfLabel_data();
     void frameOfLabel();
     void previewFrames_data();
@@ -282,6 +284,29 @@ void TestRulesSource::cutLabels() {
     QCOMPARE((QStringList{labels.begintime, labels.beginframe, labels.totaltime, labels.totalframe,
                           labels.endtime, labels.endframe}),
              expected);
+}
+
+void TestRulesSource::sliderPageStep_data() {
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<int>("totalFrames");
+    QTest::addColumn<FrameRate>("rate");
+    QTest::addColumn<int>("step");
+    QTest::newRow("a second of 30 fps") << 900 << 900 << FrameRate{30, 1} << 30;
+    QTest::newRow("NTSC rounds to 30") << 900 << 900 << FrameRate{30000, 1001} << 30;
+    QTest::newRow("a short clip: a tenth") << 50 << 50 << FrameRate{25, 1} << 5;
+    QTest::newRow("before any load: a tenth of 100") << 100 << 0 << FrameRate{25, 1} << 10;
+    QTest::newRow("frame count 0 keeps the range") << 100 << 0 << FrameRate{0, 1} << 10;
+    QTest::newRow("unknown rate") << 900 << 900 << FrameRate{25, 0} << 90;
+    QTest::newRow("slow rate: at least one") << 600 << 600 << FrameRate{1, 5} << 1;
+    QTest::newRow("a range of 3") << 3 << 3 << FrameRate{25, 1} << 1;
+}
+
+void TestRulesSource::sliderPageStep() {
+    QFETCH(int, maxValue);
+    QFETCH(int, totalFrames);
+    QFETCH(FrameRate, rate);
+    QFETCH(int, step);
+    QCOMPARE(slider_page_step(maxValue, totalFrames, rate), step);
 }
 
 void TestRulesSource::frameOfLabel_data() {

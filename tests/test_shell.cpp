@@ -163,9 +163,12 @@ class ShellTest : public QObject {
             for (QAction* item : a->menu()->actions())
                 menus << (item->isSeparator() ? "-" : shown(item));
         }
-        QCOMPARE(menus, (QStringList{" File ", "Load Video File", "Reverse", "-", "Exit", " Help ",
-                                     "Help Contents ", "-", "About"}));
+        // No blanks around the captions: screen readers read them.
+        QCOMPARE(menus, (QStringList{"File", "Load Video File", "Reverse", "-", "Exit", "Help",
+                                     "Help Contents", "-", "About"}));
         QCOMPARE(m.HelpContents1->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(m.Open1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        QCOMPARE(m.Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
     // A corner drag or a maximise leaves the window as it is.

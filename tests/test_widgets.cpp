@@ -162,8 +162,9 @@ void TestWidgets::slider_user_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("value");
-    const QStringList actions{"right", "up", "left", "track", "drag"};
-    const QList<int> values{15, 15, 5, 15, 100};
+    // Increment 5, page step 20, from 10.
+    const QStringList actions{"right", "up", "left", "track", "page up", "page down", "drag"};
+    const QList<int> values{15, 15, 5, 30, 30, 0, 100};
     for (int i = 0; i < int(actions.size()); ++i) {
         QTest::addRow("%s", qPrintable(actions[i])) << actions[i] << true << values[i];
         QTest::addRow("%s disabled", qPrintable(actions[i])) << actions[i] << false << 10;
@@ -176,6 +177,7 @@ void TestWidgets::slider_user() {
     TRxSlider slider;
     slider.resize(300, 24);
     slider.SetIncrement(5);
+    slider.SetPageStep(20);
     slider.SetValue(10);
     slider.setEnabled(enabled);
     slider.show();
@@ -191,6 +193,10 @@ void TestWidgets::slider_user() {
         QTest::keyClick(inner, Qt::Key_Left);
     else if (action == "track")
         QTest::mouseClick(inner, Qt::LeftButton, {}, {inner->width() - 10, inner->height() / 2});
+    else if (action == "page up")
+        QTest::keyClick(inner, Qt::Key_PageUp);
+    else if (action == "page down")
+        QTest::keyClick(inner, Qt::Key_PageDown);
     else
         drag_handle_to(inner, inner->width() + 50);
 

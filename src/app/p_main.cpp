@@ -21,10 +21,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -114,11 +117,18 @@ void Tmain::buildWindow() {
     setWindowTitle(MAIN_CAPTION);
     setWindowIcon(program_icon());
     setFont(program_font());
-    auto* client = new QWidget(this);
+    auto* client = new QWidget;
     client->setFixedSize(client_width, client_height);
     client->setAutoFillBackground(true);
     client->setBackgroundRole(QPalette::Button);
-    setCentralWidget(client);
+    // Exactly the client area where the screen holds the window; a scrolled view of it where
+    // the screen is smaller (a high scale factor).
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    scroller_->setBackgroundRole(QPalette::Button);
+    scroller_->setWidget(client);
+    setCentralWidget(scroller_);
 
     buildSourceControls(client);
     buildSoundSource(client);
@@ -134,11 +144,58 @@ void Tmain::buildWindow() {
     bold.setBold(true);
     BitBtn1->setFont(bold);
     BitBtn1->setIconSize(QSize(24, 24));
+    // Enter presses a focused button, as Space does.
+    for (QPushButton* button : client->findChildren<QPushButton*>())
+        button->setAutoDefault(true);
 
     setAcceptDrops(true);
     // The window keeps the size of its menu bar and client area: it cannot be resized or
     // maximised.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FitToScreen(QRect());
+    nameControls();
+}
+
+void Tmain::FitToScreen(const QRect& available) {
+    const QSize client(client_width, client_height);
+    const int menuHeight = menuBar()->sizeHint().height();
+    // The window frame's own room, once the window manager has told it.
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize();
+    const QSize room = available.size() - frame - QSize(0, menuHeight);
+    if (available.isEmpty() ||
+        (client.width() <= room.width() && client.height() <= room.height())) {
+        scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller_->setFixedSize(client);
+        return;
+    }
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A scroll bar on one side takes room from the other.
+    const bool tall = client.height() > room.height();
+    const bool wide = client.width() + (tall ? bar : 0) > room.width();
+    const QSize wanted(client.width() + (tall ? bar : 0), client.height() + (wide ? bar : 0));
+    scroller_->setFixedSize(wanted.boundedTo(room.expandedTo(QSize(1, 1))));
+    adjustSize();
+    // The menu bar and the window's top left corner on the screen.
+    const QPoint corner = frameGeometry().topLeft();
+    move(std::clamp(corner.x(), available.left(),
+                    std::max(available.left(), available.right() - frameGeometry().width() + 1)),
+         std::clamp(corner.y(), available.top(),
+                    std::max(available.top(), available.bottom() - frameGeometry().height() + 1)));
+}
+
+void Tmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!screen())
+        return;
+    FitToScreen(screen()->availableGeometry());
+    // The frame is known once the window manager has shown the window.
+    QTimer::singleShot(0, this, [this] {
+        if (screen())
+            FitToScreen(screen()->availableGeometry());
+    });
 }
 
 void Tmain::buildSourceControls(QWidget* client) {
@@ -268,13 +325,18 @@ void Tmain::buildTempoAndMotion(QWidget* client) {
 
 void Tmain::buildMenus() {
     // Alt with the underlined letter opens a menu; F10 opens the first.
-    File1 = menuBar()->addMenu(" &File ");
+    // The desktop's own shortcuts for opening and quitting, shown in the menu.
+    File1 = menuBar()->addMenu("&File");
     Open1 = File1->addAction("&Load Video File");
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Open1->setShortcutContext(Qt::WindowShortcut);
     LoadAudioFile1 = File1->addAction("&Reverse");
     File1->addSeparator();
     Exit1 = File1->addAction("E&xit");
-    Help1 = menuBar()->addMenu(" &Help ");
-    HelpContents1 = Help1->addAction("&Help Contents ");
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Exit1->setShortcutContext(Qt::WindowShortcut);
+    Help1 = menuBar()->addMenu("&Help");
+    HelpContents1 = Help1->addAction("&Help Contents");
     HelpContents1->setShortcut(QKeySequence(Qt::Key_F1));
     HelpContents1->setShortcutContext(Qt::WindowShortcut);
     Help1->addSeparator();

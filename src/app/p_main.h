@@ -27,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTimer;
 class TRxSlider;
 class TSpinButton;
@@ -162,6 +163,9 @@ class Tmain : public QMainWindow {
     void HelpContents1Click();
     void About1Click();
     void dropFiles(const QStringList& paths);
+    // Keeps the window's fixed size where `available` (a screen's free area) holds it; where it
+    // does not, the window takes that area and its client area scrolls.
+    void FitToScreen(const QRect& available);
 
     // Source video (source/).
     void bt_loadClick();
@@ -229,6 +233,7 @@ class Tmain : public QMainWindow {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void buildWindow();
@@ -238,9 +243,13 @@ class Tmain : public QMainWindow {
     void buildFrameSize(QWidget* client);
     void buildTempoAndMotion(QWidget* client);
     void connectHandlers();
+    // Names and descriptions for screen readers (app/accessible_names.cpp).
+    void nameControls();
+    void describeEnds();
     void drawPreview(TPicture* picture, int64_t positionUs);
     void startMoving();
     void createJob();
+    QScrollArea* scroller_ = nullptr; // holds the client area
     bool proportionBusy_ = false;
     std::unique_ptr<JobLock> jobLock_;
 };

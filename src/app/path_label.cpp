@@ -11,6 +11,7 @@ TPathLabel::TPathLabel(const QString& text, int rightEdge, QWidget* parent)
 void TPathLabel::SetPath(const QString& path) {
     setText(path);
     setToolTip(path);
+    setAccessibleDescription(path);
     adjustSize();
 }
 

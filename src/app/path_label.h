@@ -1,6 +1,7 @@
 #pragma once
 // A label holding a file's path. Its text is always the whole path; what does not fit before
-// the label's right edge is left out in the middle, and the whole path is its tooltip.
+// the label's right edge is left out in the middle, and the whole path is its tooltip
+// and its description for screen readers.
 
 #include <QLabel>
 

@@ -48,6 +48,7 @@ int run_window(int argc, char** argv, const QString& file) {
     main.SetDialogs(&batchaudioc, &about, &setcrop);
 
     flash.reset();
+    main.FitToScreen(QGuiApplication::primaryScreen()->availableGeometry());
     main.adjustSize();
     centre(main);
     main.show();

@@ -77,6 +77,11 @@ Tsetcrop::Tsetcrop(QWidget* parent)
     }
 
     Button1->setGeometry(client_width - margin - 80, 474, 80, 25);
+    group_number->setAccessibleName(QStringLiteral("Cropping Area"));
+    ImageEnView1->setAccessibleName(QStringLiteral("Frame to crop"));
+    ImageEnView1->setAccessibleDescription(
+        QStringLiteral("Drag a rectangle, or press Space to select the whole frame and then "
+                       "type its position and size"));
 
     connect(ImageEnView1, &TImageEnView::OnSelectionChanging, this,
             &Tsetcrop::ImageEnView1SelectionChanging);

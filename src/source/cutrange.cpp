@@ -48,6 +48,7 @@ void Tmain::split_beginChange() {
     label_totalframe->setText(labels.totalframe);
     for (QLabel* l : {Label_begintime, label_beginframe, label_totaltime, label_totalframe})
         l->adjustSize();
+    describeEnds();
     const Segment segment = segment_of(b.value, b.maxValue, e.value, e.maxValue, video_duration);
     drawPreview(Image_start,
                 start_frame_time(segment, job_frame_rate(Decoder->GetVideoStreamInfo())));
@@ -69,6 +70,7 @@ void Tmain::split_endChange() {
     label_totalframe->setText(labels.totalframe);
     for (QLabel* l : {Label_endtime, label_endframe, label_totaltime, label_totalframe})
         l->adjustSize();
+    describeEnds();
     const Segment segment = segment_of(b.value, b.maxValue, e.value, e.maxValue, video_duration);
     drawPreview(image_end, end_frame_time(segment, job_frame_rate(Decoder->GetVideoStreamInfo())));
 }

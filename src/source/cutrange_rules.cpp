@@ -54,6 +54,14 @@ CutLabels cut_labels(const SliderState& b, const SliderState& e, int64_t duratio
     return labels;
 }
 
+int slider_page_step(int maxValue, int32_t totalFrames, FrameRate rate) {
+    const int tenth = std::max<int>(1, int(round_even(maxValue / 10.0)));
+    if (totalFrames <= 0 || rate.num <= 0 || rate.den <= 0)
+        return tenth;
+    const double second = double(rate.num) / rate.den * maxValue / totalFrames;
+    return int(std::clamp<int64_t>(round_even(second), 1, tenth));
+}
+
 int frame_of_label(const QString& label) {
     bool ok = false;
     const int frame = label.mid(6).toInt(&ok);

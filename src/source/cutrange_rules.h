@@ -33,6 +33,11 @@ struct CutLabels {
 CutLabels cut_labels(const SliderState& b, const SliderState& e, int64_t durationUs,
                      int32_t totalFrames);
 
+// The step of PageUp, PageDown and a click on a segment slider's track: a second of pictures, or
+// a tenth of the range when that is less; at least 1. A tenth when the rate or the frame count
+// is unknown.
+int slider_page_step(int maxValue, int32_t totalFrames, FrameRate rate);
+
 // The frame number in a frame label ("Frame 150" gives 150); 0 when it is not a number.
 int frame_of_label(const QString& label);
 

@@ -6,6 +6,7 @@
 #include "platform/widgets/dialogs.h"
 #include "platform/widgets/rxslider.h"
 #include "platform/widgets/spinedit.h"
+#include "source/cutrange_rules.h"
 #include "source/frame_rate.h"
 #include "source/loading_rules.h"
 #include "source/preview_search.h"
@@ -86,8 +87,13 @@ void Tmain::load_videofile(const QString& path) {
         split_end->SetMaxValue(total_frames);
         split_end->SetValue(split_end->MaxValue());
     }
+    for (TRxSlider* slider : {split_begin, split_end})
+        slider->SetPageStep(slider_page_step(slider->MaxValue(), total_frames, rate));
     // Both ends are drawn, with every label, also when a slider keeps its value: a source with
     // as many frames as the one before would otherwise keep its black previews and old times.
     split_beginChange();
     split_endChange();
+    // The segment is chosen next; a load from the menu would otherwise leave no control with
+    // the focus.
+    split_begin->setFocus(Qt::OtherFocusReason);
 }

@@ -1,5 +1,6 @@
 #include "platform/widgets/imageenview.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -12,7 +13,7 @@ const QColor background(40, 40, 40);
 } // namespace
 
 TImageEnView::TImageEnView(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);
 }
 
@@ -119,6 +120,10 @@ void TImageEnView::paintEvent(QPaintEvent*) {
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(r, image_);
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
     if (!HasSelection())
         return;
     const double sx = r.width() / image_.width(), sy = r.height() / image_.height();
@@ -158,6 +163,18 @@ void TImageEnView::mouseReleaseEvent(QMouseEvent* event) {
     }
     dragging_ = false;
     selectBetween(anchor_, frameAt(event->position()));
+    emit OnSelectionChange();
+}
+
+void TImageEnView::keyPressEvent(QKeyEvent* event) {
+    const bool select = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                        event->key() == Qt::Key_Enter;
+    if (image_.isNull() || dragging_ || !select) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    selectBetween({0, 0}, {image_.width() - 1, image_.height() - 1});
+    emit OnSelectionChanging();
     emit OnSelectionChange();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A picture shown fitted in the widget, with a rubber-band rectangle selection in frame
 // pixels. Right and bottom are the last column and row of the selection; all four are 0
-// while nothing is selected.
+// while nothing is selected. From the keyboard, Space or Enter selects the whole picture, as a
+// drag from corner to corner would.
 
 #include <QImage>
 #include <QRect>
@@ -45,6 +46,9 @@ class TImageEnView : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent*) override { update(); }
+    void focusOutEvent(QFocusEvent*) override { update(); }
 
   private:
     struct Edges {

@@ -15,7 +15,7 @@ TRxSlider::TRxSlider(QWidget* parent)
     slider_->setRange(min_, max_);
     slider_->setValue(value_);
     slider_->setSingleStep(increment_);
-    slider_->setPageStep(increment_);
+    slider_->setPageStep(10);
     connect(slider_, &QSlider::valueChanged, this, [this](int v) {
         // A drag can land anywhere; keep the user's changes whole steps away from the value.
         const double steps = std::nearbyint(double(v - value_) / increment_);
@@ -55,7 +55,14 @@ void TRxSlider::SetIncrement(int v) {
         return;
     increment_ = v;
     slider_->setSingleStep(v);
-    slider_->setPageStep(v);
+}
+
+int TRxSlider::PageStep() const {
+    return slider_->pageStep();
+}
+
+void TRxSlider::SetPageStep(int v) {
+    slider_->setPageStep(std::max(v, 1));
 }
 
 bool TRxSlider::Dragging() const {

@@ -2,7 +2,8 @@
 // The segment slider: an integer Value kept inside MinValue..MaxValue. Setting Value
 // clamps; a MaxValue not above MinValue is ignored; a narrowed range pushes the value back
 // in; OnChange is raised only when the stored value really changes, by code or by the user
-// (thumb drag, track click, arrow keys, in steps of Increment).
+// (thumb drag, arrow keys, in steps of Increment; PageUp, PageDown and a click on the track, in
+// steps of PageStep).
 
 #include <QWidget>
 
@@ -21,6 +22,8 @@ class TRxSlider : public QWidget {
     void SetMaxValue(int v);
     void SetValue(int v);
     void SetIncrement(int v);
+    int PageStep() const;
+    void SetPageStep(int v);
     // True while the user holds the thumb.
     bool Dragging() const;
 
