@@ -262,12 +262,76 @@ class ShellTest : public QObject {
     void helpOpensThePageOfTheBuildFolder() {
         Windows w;
         Opened opened;
+        // Without xdg-open the toolkit's own ways are taken.
+        PathOverride path(fixtures::temp_folder("no-xdg-open"));
         QDesktopServices::setUrlHandler("file", &opened, "open");
         w.main->HelpContents1->trigger();
         QDesktopServices::unsetUrlHandler("file");
         QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(
                                   QCoreApplication::applicationDirPath() + "/docs/help.html")});
         QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    // xdg-open is run with the page; when it ends with an error (3: no browser to start), the
+    // user is told, with what it said.
+    void aBrowserThatCannotStartIsReported_data() {
+        QTest::addColumn<bool>("about"); // the About dialog's link, else F1
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // its start; none expected when empty
+        const QString help = "No web browser could be started to show the help page " +
+                             QCoreApplication::applicationDirPath() + "/docs/help.html.";
+        const QString home = "No web browser could be started to show the page " + HOME_PAGE + ".";
+        const QString noProgram = "xdg-open found no program to show the page";
+        QTest::newRow("F1, shown") << false << 0 << QString();
+        QTest::newRow("F1, no browser") << false << 3 << help + "\n\n" + noProgram;
+        QTest::newRow("F1, failed")
+            << false << 4 << help + "\n\nThe web browser could not show the page.";
+        QTest::newRow("About link, shown") << true << 0 << QString();
+        QTest::newRow("About link, no browser") << true << 3 << home + "\n\n" + noProgram;
+    }
+
+    void aBrowserThatCannotStartIsReported() {
+        QFETCH(bool, about);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString folder = fixtures::temp_folder("xdg-open-" + QString::number(exitCode));
+        QFile::remove(folder + "/opened");
+        QFile script(folder + "/xdg-open");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" > \"$(dirname \"$0\")/opened\"\n"
+                             "echo 'xdg-open: no method available for opening' >&2\nexit %1\n")
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Windows w;
+        w.main->show();
+        PathOverride path(folder + ":" + QString::fromLocal8Bit(qgetenv("PATH")));
+        if (about) {
+            emit w.about->LinkLine->linkActivated(HOME_PAGE);
+        } else {
+            QVERIFY(QTest::qWaitForWindowActive(w.main.get()));
+            QTest::keyClick(w.main.get(), Qt::Key_F1);
+        }
+        QTRY_VERIFY(QFile::exists(folder + "/opened"));
+        QFile opened(folder + "/opened");
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        const QString page =
+            about ? HOME_PAGE
+                  : QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/docs/help.html")
+                        .toString();
+        QCOMPARE(QString::fromUtf8(opened.readAll()).trimmed(), page);
+        if (message.isEmpty()) {
+            // Time for a message that should not come.
+            QTest::qWait(300);
+            QVERIFY(w.dialogs.messages.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(w.dialogs.messages.size(), 1);
+        const ScriptedDialogService::Message shown = w.dialogs.messages.front();
+        QVERIFY2(shown.text.startsWith(message), qPrintable(shown.text));
+        QVERIFY(shown.text.endsWith("xdg-open: no method available for opening"));
+        QCOMPARE(shown.icon, MessageIcon::Error);
     }
 
     // "Open With" in a file manager offers the program for every container it loads.

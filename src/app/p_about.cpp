@@ -1,9 +1,9 @@
 #include "app/p_about.h"
 
+#include "app/browser.h"
 #include "common/program.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -28,9 +28,11 @@ Tabout::Tabout(QWidget* parent)
     ProductName->setFont(bold);
     LinkLine = new QLabel(QString("<a href=\"%1\">%1</a>").arg(HOME_PAGE), this);
     LinkLine->setCursor(Qt::PointingHandCursor);
-    LinkLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(LinkLine, &QLabel::linkActivated, this,
-            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    LinkLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(LinkLine, &QLabel::linkActivated, this, [this](const QString& link) {
+        open_in_browser(this, QUrl(link),
+                        "No web browser could be started to show the page " + link + ".");
+    });
     NoticeLine = new QLabel(this);
     LegalLine = new QLabel("This program comes with no warranty.", this);
     OKButton = new QPushButton("OK", this);

@@ -1,5 +1,6 @@
 // The main window's shell: menus, moving the window by its background, dropped files and
 // the start-up check for FFmpeg.
+#include "app/browser.h"
 #include "app/help_page.h"
 #include "app/p_about.h"
 #include "app/p_main.h"
@@ -9,7 +10,6 @@
 #include "platform/widgets/dialogs.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -46,10 +46,8 @@ void Tmain::HelpContents1Click() {
     if (page.isEmpty())
         return DialogService::instance().message(this, "", missing_help_page_text(folder),
                                                  MessageIcon::Error);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        DialogService::instance().message(
-            this, "", "No web browser could be started to show the help page " + page + ".",
-            MessageIcon::Error);
+    open_in_browser(this, QUrl::fromLocalFile(page),
+                    "No web browser could be started to show the help page " + page + ".");
 }
 
 void Tmain::About1Click() {
