@@ -71,6 +71,7 @@ void run_scrub(RunResults& results) {
         say("  random positions to the exact frame: " + scrub_summary(r.random));
         say("  one frame ahead: " + scrub_summary(r.stepAhead));
         say("  one frame back: " + scrub_summary(r.stepBack));
+        say("  thirty frames back in a row, one at a time: " + scrub_summary(r.stepBackRun));
         say("  drag at 30 positions a second, per position: " + drag_summary(r));
         say("  drag stopped to the exact frame: " + scrub_summary(r.dragRest));
         say("  the longest the window's event loop did not run: " + block_summary(r));

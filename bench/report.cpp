@@ -170,6 +170,8 @@ QString markdown_report(const RunResults& results) {
                           scrub_summary(s->random)});
             other += row({"previews: one frame ahead", scrub_summary(s->stepAhead)});
             other += row({"previews: one frame back", scrub_summary(s->stepBack)});
+            other += row({"previews: thirty frames back in a row, one at a time",
+                          scrub_summary(s->stepBackRun)});
             other += row({QString("previews: drag at 30 positions a second (%1 positions), per "
                                   "position")
                               .arg(s->dragSteps),

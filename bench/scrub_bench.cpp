@@ -214,6 +214,13 @@ ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps) {
             scrub.timed(r.stepBack, false, [&] { m.SpinButton1DownClick(); });
     }
 
+    // Thirty steps back in a row from a picture a jump found: past the pictures kept near it.
+    m.split_begin->SetValue(
+        std::uniform_int_distribution<int>(r.frames / 4, r.frames / 2)(generator));
+    scrub.settle();
+    for (int i = 0; i < 30; ++i)
+        scrub.timed(r.stepBackRun, false, [&] { m.SpinButton1DownClick(); });
+
     m.split_begin->SetValue(0);
     scrub.settle();
     scrub.drag(drag_strokes(r.frames / 2, generator), r);

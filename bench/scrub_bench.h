@@ -21,6 +21,7 @@ struct ScrubBenchResult {
     ScrubSeries random;      // split_end set to random positions
     ScrubSeries stepAhead;   // SpinButton1's up button, one frame at a time
     ScrubSeries stepBack;    // its down button
+    ScrubSeries stepBackRun; // its down button 30 times in a row, from a search's picture
     QVector<double> drag;    // per drag position: from its moment to its handler having returned
     int dragSteps = 0;       // positions the drag went through
     ScrubSeries dragRest;    // from the thumb's stop (held still, then let go) to the exact frame

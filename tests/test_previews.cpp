@@ -219,6 +219,37 @@ class PreviewTest : public QObject {
         QVERIFY(w.dialogs.messages.isEmpty());
     }
 
+    // A step back is answered from the pictures the preview's decoder kept on its way: each of
+    // them must be the frame at the slider, across a key frame and the B pictures around it,
+    // and after a jump away and back.
+    void everyStepBackShowsItsFrame() {
+        Windows w;
+        Tmain& m = *w.main;
+        m.load_videofile(clip);
+        // The window's own decoder decodes nothing for the previews: their decoders run on
+        // threads of their own.
+        int decodedByTheWindow = 0;
+        m.Decoder->SetOnPicture([&](const TFFDecoder::PictureNews&) { ++decodedByTheWindow; });
+        const auto stepsBack = [&](int from, int to) {
+            m.split_begin->SetValue(from);
+            settle_previews(m);
+            QCOMPARE(shownIn(m.Image_start), from);
+            for (int frame = from - 1; frame >= to; --frame) {
+                m.SpinButton1DownClick();
+                settle_previews(m);
+                QCOMPARE(m.split_begin->Value(), frame);
+                QCOMPARE(shownIn(m.Image_start), frame);
+                QCOMPARE(PreviewSearches::of(m).feed(m.Image_start).shownTime(),
+                         std::optional<int64_t>(int64_t(frame) * 40000));
+            }
+        };
+        stepsBack(30, 20);
+        stepsBack(8, 0);
+        stepsBack(30, 22);
+        QCOMPARE(decodedByTheWindow, 0);
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
     void thePreviewsAreTheJobsLastAndFirstFrames_data() {
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
