@@ -121,9 +121,14 @@ class AccessibilityTest : public QObject {
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         QCOMPARE(unnamed(&m), QString());
-        // The menus' items, which are not in the window's tree until they open.
-        for (QMenu* menu : {m.File1, m.Help1})
+        // The menus' items, which are in the tree while their menu is open.
+        for (QMenu* menu : {m.File1, m.Help1}) {
+            menu->popup(m.mapToGlobal(QPoint(20, 20)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QVERIFY(tree(of(menu)).size() >= 3);
             QCOMPARE(unnamed(menu), QString());
+            menu->close();
+        }
 
         w.setcrop->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.setcrop.get()));
