@@ -98,11 +98,13 @@ QString set_crop(Tmain& m, Tsetcrop& setcrop, const CropArea& area) {
     m.radio_crop->setChecked(true);
     bool shown = false;
     QString problem;
+    // The dialog opens once the window has the frame from its preview's decoder.
     QTimer draw;
-    draw.setSingleShot(true);
+    draw.setInterval(10);
     QObject::connect(&draw, &QTimer::timeout, &setcrop, [&] {
         if (!setcrop.isVisible())
             return;
+        draw.stop();
         shown = true;
         TImageEnView& view = *setcrop.ImageEnView1;
         const QSize frame = view.Image().size();
@@ -123,7 +125,7 @@ QString set_crop(Tmain& m, Tsetcrop& setcrop, const CropArea& area) {
         }
         setcrop.Button1Click();
     });
-    draw.start(0);
+    draw.start();
     m.bt_setcropClick();
     if (!shown)
         return "The cropping area could not be set.";
