@@ -53,8 +53,9 @@ namespace {
 
 // The output containers in the order the save dialog lists them, `except` left out.
 QString output_entries(const QString& except) {
-    static const QStringList names{"AVI", "MPG", "MPEG", "WMV", "MP4", "M4V", "3GP", "RM", "FLV",
-                                   "SWF", "MKV", "WEBM", "MOV", "VOB", "ASF", "TS",  "MTS"};
+    static const QStringList names{"AVI", "MPG", "MPEG", "WMV", "MP4",  "M4V", "3GP",
+                                   "RM",  "FLV", "SWF",  "MKV", "WEBM", "MOV", "VOB",
+                                   "ASF", "TS",  "MTS",  "GIF", "WEBP"};
     QString text;
     for (const QString& name : names) {
         if (name != except)
@@ -121,7 +122,7 @@ void TestRulesJob::saveDialogFilterInFull() {
                                           "*.MP4|*.mp4|*.M4V|*.m4v|*.3GP|*.3gp|*.RM|*.rm|"
                                           "*.FLV|*.flv|*.SWF|*.swf|*.MKV|*.mkv|*.WEBM|*.webm|"
                                           "*.MOV|*.mov|*.VOB|*.vob|*.ASF|*.asf|*.TS|*.ts|"
-                                          "*.MTS|*.mts|"));
+                                          "*.MTS|*.mts|*.GIF|*.gif|*.WEBP|*.webp|"));
     QCOMPARE(setup.defaultExt, QStringLiteral("mpg"));
 }
 

@@ -134,6 +134,8 @@ void Tmain::buildWindow() {
     bold.setBold(true);
     BitBtn1->setFont(bold);
     BitBtn1->setIconSize(QSize(24, 24));
+    ck_boomerang = check(client, "Boomerang", 475, 575, false);
+    ck_boomerang->setToolTip("Play the segment forward, then backward, as one loop");
 
     setAcceptDrops(true);
     // The window keeps the size of its menu bar and client area: it cannot be resized or

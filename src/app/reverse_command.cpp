@@ -87,10 +87,12 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
         return refuse(problem);
     // From here on the job's plan answers: the controls are read once.
     JobPlan plan = read_plan(source, segment);
-    if (const QString problem =
-            codec_limit_problem(output_pictures(plan.settings, plan.facts, plan.pictures()));
+    if (const QString problem = codec_limit_problem(
+            output_pictures(plan.settings, plan.facts, plan.assembledPictures()));
         !problem.isEmpty())
         return refuse(problem);
+    if (const QString note = animated_sound_note(plan.animated, plan.soundLeftOut); !note.isEmpty())
+        DialogService::instance().message(this, "", note, MessageIcon::Information);
     if (const QString work = work_folder_holding(plan.output); !work.isEmpty())
         return refuse(QString("%1 is inside Tolvane's work folder %2, which every job empties. "
                               "Please choose another folder for the reversed video.")

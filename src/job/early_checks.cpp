@@ -168,7 +168,7 @@ SpaceInputs space_inputs(const JobPlan& plan) {
         in.channels = plan.facts.channels;
     }
     in.extractSound = plan.extractsSound();
-    in.reverseSound = plan.settings.sound == SoundSource::Reverse;
+    in.reverseSound = plan.reversesSound();
     in.outputSound = plan.planned.sound;
     in.outputTimeFactor =
         plan.segment.lengthUs > 0 ? double(plan.planned.durationUs) / plan.segment.lengthUs : 1;

@@ -1,6 +1,7 @@
 // The output option text of the assembly, declared in output_rules.h.
 #include "settings/output_rules.h"
 
+#include "settings/animated_rules.h"
 #include "source/loading_rules.h"
 
 #include <algorithm>
@@ -29,6 +30,9 @@ int next_even(int value) {
 QString codec_options(const AssemblySettings& settings, const SourceFacts& source) {
     const QString sourceExt = file_extension(settings.sourcePath).toLower();
     const QString outputExt = file_extension(settings.outputPath).toLower();
+    if (const AnimatedFormat animated = animated_format(settings.outputPath);
+        animated != AnimatedFormat::None)
+        return animated_codec_options(animated);
     QString text = ffcodec_rule(settings.outputPath, source);
     if (sourceExt != outputExt)
         return text + QStringLiteral(" -q:v 0 -q:a 0");
@@ -109,8 +113,21 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
     return {};
 }
 
-// The frame-size pieces; outputs outside the output list keep the source's size.
+// The frame-size pieces; outputs outside the output list keep the source's size, and animated
+// outputs at the Original size are kept within their width limit.
 SizePieces output_size(const AssemblySettings& settings, const SourceFacts& source) {
+    if (animated_format(settings.outputPath) != AnimatedFormat::None &&
+        settings.frameSize == FrameSizeMode::Original) {
+        const PictureSize size = within_width(source.width, source.height);
+        if (size.width == source.width)
+            return {{}, {}, source.width, source.height};
+        return {QStringLiteral(",scale=%1:%2").arg(size.width).arg(size.height),
+                {},
+                size.width,
+                size.height};
+    }
+    if (animated_format(settings.outputPath) != AnimatedFormat::None)
+        return frame_size(settings, source);
     if (!extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS))
         return {{}, {}, source.width, source.height};
     return frame_size(settings, source);
@@ -190,7 +207,10 @@ QString assembly_output_options(const AssemblySettings& settings, const SourceFa
     options += size.aspect;
     videoChain += matrix_piece(source.picture, codec);
 
-    options += filter_option(" -vf ", videoChain);
+    if (animated_format(settings.outputPath) == AnimatedFormat::Gif)
+        options += QStringLiteral(" -filter_complex ") + gif_filter_graph(videoChain);
+    else
+        options += filter_option(" -vf ", videoChain);
     options += filter_option(" -af ", audioChain);
     return options;
 }

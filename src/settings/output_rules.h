@@ -72,6 +72,8 @@ struct AssemblySettings {
     QString otherAudioPath; // the sound of "Other Audio File"
     // The video codec FFmpeg gives the output when the options name none ("mpeg1video").
     QString containerVideoCodec;
+    // A boomerang: the segment forward, then backward, this many times; 0 for none.
+    int boomerangLoops = 0;
 };
 
 // The whole output option text: " -y" ... " -vf ..." " -af apad...". A tempo above
