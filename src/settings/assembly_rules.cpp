@@ -28,11 +28,11 @@ int next_even(int value) {
 }
 
 QString codec_options(const AssemblySettings& settings, const SourceFacts& source) {
-    const QString sourceExt = file_extension(settings.sourcePath).toLower();
-    const QString outputExt = file_extension(settings.outputPath).toLower();
     if (const AnimatedFormat animated = animated_format(settings.outputPath);
         animated != AnimatedFormat::None)
         return animated_codec_options(animated);
+    const QString sourceExt = file_extension(settings.sourcePath).toLower();
+    const QString outputExt = file_extension(settings.outputPath).toLower();
     QString text = ffcodec_rule(settings.outputPath, source);
     if (sourceExt != outputExt)
         return text + QStringLiteral(" -q:v 0 -q:a 0");
@@ -116,8 +116,8 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
 // The frame-size pieces; outputs outside the output list keep the source's size, and animated
 // outputs at the Original size are kept within their width limit.
 SizePieces output_size(const AssemblySettings& settings, const SourceFacts& source) {
-    if (animated_format(settings.outputPath) != AnimatedFormat::None &&
-        settings.frameSize == FrameSizeMode::Original) {
+    const bool animated = animated_format(settings.outputPath) != AnimatedFormat::None;
+    if (animated && settings.frameSize == FrameSizeMode::Original) {
         const PictureSize size = within_width(source.width, source.height);
         if (size.width == source.width)
             return {{}, {}, source.width, source.height};
@@ -126,9 +126,7 @@ SizePieces output_size(const AssemblySettings& settings, const SourceFacts& sour
                 size.width,
                 size.height};
     }
-    if (animated_format(settings.outputPath) != AnimatedFormat::None)
-        return frame_size(settings, source);
-    if (!extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS))
+    if (!animated && !extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS))
         return {{}, {}, source.width, source.height};
     return frame_size(settings, source);
 }
