@@ -57,8 +57,10 @@ int run_tolvane(int argc, char** argv) {
     centre(*flash);
     flash->ShowPainted();
 
-    // What a copy of the program that was killed during a job left behind.
-    clear_stale_job();
+    // What a copy of the program that was killed during a job left behind, but not the file to
+    // load: loading refuses a file in a work folder, and the file stays.
+    const QString given = usable_path(command.file);
+    clear_stale_job({given});
 
     Tmain main;
     if (!main.FormCreate())
@@ -72,6 +74,6 @@ int run_tolvane(int argc, char** argv) {
     main.adjustSize();
     centre(main);
     main.show();
-    open_given_file(main, usable_path(command.file));
+    open_given_file(main, given);
     return app.exec();
 }
