@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 struct SourceFacts {
     QString infoText;    // the decoder's description of the source; empty when none
@@ -78,6 +79,14 @@ struct AssemblySettings {
 // 800 is taken as 800. Throws std::invalid_argument when a custom size text is not a whole
 // number.
 QString assembly_output_options(const AssemblySettings& settings, const SourceFacts& source);
+
+// The rectangle the crop filter cuts from each picture: the crop area's size as the output's
+// format takes it (even, or a multiple of 4), from the area's top left corner. None when the
+// output is not cropped.
+struct CropCut {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<CropCut> crop_cut(const AssemblySettings& settings, const SourceFacts& source);
 
 // The pictures the assembly writes for a segment of `segmentFrames` frames of the job's rate:
 // the video codec, the picture size and how many frames they last after the motion change.
