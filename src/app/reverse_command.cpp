@@ -13,7 +13,6 @@
 #include "platform/widgets/rxslider.h"
 #include "settings/output_rules.h"
 #include "settings/p_setcrop.h"
-#include "source/frame_rate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,12 +87,13 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
         return refuse(problem);
     if (const QString problem = output_format_problem(output_path); !problem.isEmpty())
         return refuse(problem);
-    const SegmentFrames frames = segment_frames(segment, job_frame_rate(video));
-    if (const QString problem = codec_limit_problem(
-            output_pictures(assembly_settings(), source_facts(), frames.end - frames.first));
+    // From here on the job's plan answers: the controls are read once.
+    JobPlan plan = read_plan(source, segment);
+    if (const QString problem =
+            codec_limit_problem(output_pictures(plan.settings, plan.facts, plan.pictures()));
         !problem.isEmpty())
         return refuse(problem);
-    if (const std::optional<CropCut> cut = crop_cut(assembly_settings(), source_facts()))
+    if (const std::optional<CropCut> cut = crop_cut(plan.settings, plan.facts))
         if (const QString problem =
                 crop_cut_problem(*cut,
                                  {crop.SelectionLeft(), crop.SelectionTop(), crop.SelectionRight(),
@@ -101,22 +101,21 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
                                  video.Width, video.Height);
             !problem.isEmpty())
             return refuse(problem);
-    if (const QString work = work_folder_holding(output_path); !work.isEmpty())
+    if (const QString work = work_folder_holding(plan.output); !work.isEmpty())
         return refuse(QString("%1 is inside Tolvane's work folder %2, which every job empties. "
                               "Please choose another folder for the reversed video.")
-                          .arg(output_path, work));
-    if (const QString problem = output_name_problem(output_path); !problem.isEmpty())
+                          .arg(plan.output, work));
+    if (const QString problem = output_name_problem(plan.output); !problem.isEmpty())
         return refuse(problem);
-    if (QFileInfo::exists(output_path) &&
+    if (QFileInfo::exists(plan.output) &&
         !DialogService::instance().confirm(
-            this, "Confirm", output_path + " already exists.\nDo you want to replace it?"))
+            this, "Confirm", plan.output + " already exists.\nDo you want to replace it?"))
         return std::nullopt;
     // Emptied only once nothing the user named can still be in it.
     if (!folder_is_empty(folder))
         clear_folder(folder, batchaudioc->Controls());
-    JobPlan plan = read_plan(source, segment);
     if (const QString problem =
-            space_problem(space_inputs(plan), folder, QFileInfo(output_path).absolutePath());
+            space_problem(space_inputs(plan), folder, QFileInfo(plan.output).absolutePath());
         !problem.isEmpty())
         return refuse(problem);
     return plan;

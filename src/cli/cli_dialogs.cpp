@@ -1,12 +1,12 @@
 #include "cli/cli_dialogs.h"
 
-#include "cli/cli_progress.h"
+#include "cli/cli_report.h"
 #include "cli/cli_rules.h"
 #include "common/file_names.h"
 #include "job/early_checks.h"
 
-CommandLineDialogs::CommandLineDialogs(const ReverseRequest& request, ProgressPrinter& printer)
-    : request_(request), printer_(printer) {}
+CommandLineDialogs::CommandLineDialogs(const ReverseRequest& request, RunReport& report)
+    : request_(request), report_(report) {}
 
 void CommandLineDialogs::beginJob(const QString& input) {
     input_ = input;
@@ -18,13 +18,13 @@ void CommandLineDialogs::written(const QString& output) {
 }
 
 void CommandLineDialogs::message(QWidget*, const QString&, const QString& text, MessageIcon) {
-    printer_.say(text);
+    report_.say(text);
 }
 
 bool CommandLineDialogs::confirm(QWidget*, const QString&, const QString&) {
     if (request_.overwrite)
         return true;
-    printer_.say(output_ + " already exists. Give --overwrite to replace it.");
+    report_.say(output_ + " already exists. Give --overwrite (or -y) to replace it.");
     return false;
 }
 
@@ -42,9 +42,9 @@ QString CommandLineDialogs::saveFile(QWidget*, const FileDialogRequest& request)
     // first; on a disk that ignores letter case, also two names that differ only in case.
     for (auto earlier = written_.cbegin(); earlier != written_.cend(); ++earlier)
         if (same_file(output, earlier.key())) {
-            printer_.say(QString("%1 is the reversed %2 of this run already; %3 is not reversed "
-                                 "over it.")
-                             .arg(earlier.key(), earlier.value(), input_));
+            report_.say(QString("%1 is the reversed %2 of this run already; %3 is not reversed "
+                                "over it.")
+                            .arg(earlier.key(), earlier.value(), input_));
             return {};
         }
     output_ = output;

@@ -251,13 +251,6 @@ SpaceInputs space_inputs(const JobPlan& plan) {
     in.outputSound = plan.planned.sound;
     in.outputTimeFactor =
         plan.segment.lengthUs > 0 ? double(plan.planned.durationUs) / plan.segment.lengthUs : 1;
-    // What the assembly will be told: its video bit rate, if any.
-    std::vector<ffoptions::Option> options;
-    QString error;
-    if (ffoptions::parse(ffoptions::split_text(assembly_output_options(plan.settings, plan.facts)),
-                         options, error))
-        for (const ffoptions::Option& o : options)
-            if (o.base() == "b" && (o.specifier().isEmpty() || o.specifier().startsWith('v')))
-                in.outputBitRate = o.value.toLongLong();
+    in.outputBitRate = output_video_bit_rate(plan.settings, plan.facts);
     return in;
 }

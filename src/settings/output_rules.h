@@ -79,6 +79,10 @@ struct AssemblySettings {
 // 800 is taken as 800. Throws std::invalid_argument when a custom size text is not a whole
 // number.
 QString assembly_output_options(const AssemblySettings& settings, const SourceFacts& source);
+// The video bit rate the output is encoded at: the source's own, for an output of the source's
+// extension whose video bit rate is known and within the file's; 0 when it is encoded at a
+// quality instead.
+int32_t output_video_bit_rate(const AssemblySettings& settings, const SourceFacts& source);
 
 // The rectangle the crop filter cuts from each picture: the crop area's size as the output's
 // format takes it (even, or a multiple of 4), from the area's top left corner. None when the
