@@ -10,6 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   libsndfile1-dev ffmpeg libwebp-dev
   xvfb xauth fonts-dejavu-core valgrind
+  dosfstools fusefat
   dpkg-dev file appstream desktop-file-utils lintian
   openbox scrot xdotool x11-utils
   qt6-gtk-platformtheme xdg-utils

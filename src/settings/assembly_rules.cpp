@@ -78,6 +78,12 @@ SizePieces scaled(const SizeText& size) {
             whole_number(size.width), whole_number(size.height)};
 }
 
+SizeText crop_size(const AssemblySettings& settings, const SourceFacts& source) {
+    return adjusted(QString::number(settings.cropRight - settings.cropLeft),
+                    QString::number(settings.cropBottom - settings.cropTop), settings.outputPath,
+                    source.infoText);
+}
+
 SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& source) {
     const QString& output = settings.outputPath;
     switch (settings.frameSize) {
@@ -98,9 +104,7 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
         return scaled(size);
     }
     case FrameSizeMode::Crop: {
-        const SizeText size = adjusted(QString::number(settings.cropRight - settings.cropLeft),
-                                       QString::number(settings.cropBottom - settings.cropTop),
-                                       output, source.infoText);
+        const SizeText size = crop_size(settings, source);
         return {QStringLiteral(",crop=%1:%2:%3:%4")
                     .arg(size.width, size.height)
                     .arg(settings.cropLeft)
@@ -161,6 +165,15 @@ OutputPictures pictures_of(const AssemblySettings& settings, const SourceFacts& 
 }
 
 } // namespace
+
+std::optional<CropCut> crop_cut(const AssemblySettings& settings, const SourceFacts& source) {
+    if (settings.frameSize != FrameSizeMode::Crop ||
+        !extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS))
+        return std::nullopt;
+    const SizeText size = crop_size(settings, source);
+    return CropCut{settings.cropLeft, settings.cropTop, whole_number(size.width),
+                   whole_number(size.height)};
+}
 
 OutputPictures output_pictures(const AssemblySettings& settings, const SourceFacts& source,
                                int64_t segmentFrames) {
