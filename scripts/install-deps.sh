@@ -8,8 +8,9 @@ packages=(
   cmake ninja-build g++ make pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
-  libsndfile1-dev ffmpeg
+  libsndfile1-dev ffmpeg libwebp-dev
   xvfb xauth fonts-dejavu-core valgrind
+  dosfstools fusefat
   dpkg-dev file appstream desktop-file-utils lintian
   openbox scrot xdotool x11-utils
   qt6-gtk-platformtheme xdg-utils

@@ -2,6 +2,8 @@
 
 #include "fixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <webp/demux.h>
 
 namespace numbered {
 namespace {
@@ -46,11 +50,21 @@ QString text(const QVector<double>& v) {
 
 QString make_source(const QString& folder, const SourceRecipe& s) {
     const QString path = folder + "/" + s.name;
-    QString video = QString("color=c=black:s=160x120:r=%1:d=%2,format=yuv420p,"
-                            "geq=lum='16+20*if(lt(X\\,W/2)\\,mod(N\\,10)\\,floor(N/10))':"
-                            "cb=128:cr=128")
-                        .arg(s.fps)
-                        .arg(s.seconds);
+    const QString digits = "16+20*if(lt(X\\,W/2)\\,mod(N\\,10)\\,floor(N/10))";
+    // The band: blue to yellow across, red to green down, and a little brighter to the right.
+    const QString band = "gte(Y\\,H*3/4)";
+    QString video =
+        s.colourBand ? QString("color=c=black:s=160x120:r=%1:d=%2,format=yuv420p,"
+                               "geq=lum='if(%3\\,80+100*X/W\\,%4)':cb='if(%3\\,16+224*X/W\\,128)':"
+                               "cr='if(%3\\,16+224*(Y-H*3/4)/(H/4)\\,128)'")
+                           .arg(s.fps)
+                           .arg(s.seconds)
+                           .arg(band, digits)
+                     : QString("color=c=black:s=160x120:r=%1:d=%2,format=yuv420p,"
+                               "geq=lum='%3':cb=128:cr=128")
+                           .arg(s.fps)
+                           .arg(s.seconds)
+                           .arg(digits);
     if (!s.keep.isEmpty())
         video += QString(",select='%1'").arg(s.keep);
     QStringList args{"-f", "lavfi", "-i", video};
@@ -81,9 +95,11 @@ QString make_source(const QString& folder, const SourceRecipe& s) {
     return path;
 }
 
-QVector<int> picture_numbers(const QString& path) {
-    const QByteArray raw = run({"-i", path, "-map", "0:v", "-fps_mode", "passthrough", "-vf",
-                                "scale=2:1:flags=area,format=gray", "-f", "rawvideo", "-"});
+QVector<int> picture_numbers(const QString& path, bool colourBand) {
+    const QString aboveBand = colourBand ? "crop=iw:ih*2/3:0:0," : "";
+    const QByteArray raw =
+        run({"-i", path, "-map", "0:v", "-fps_mode", "passthrough", "-vf",
+             aboveBand + "scale=2:1:flags=area,format=gray", "-f", "rawvideo", "-"});
     QVector<int> numbers;
     for (qsizetype at = 0; at + 2 <= raw.size(); at += 2) {
         // grey = (luma - 16) * 255 / 219 and luma = 16 + 20 * digit
@@ -93,6 +109,124 @@ QVector<int> picture_numbers(const QString& path) {
         numbers << digit(raw[at]) + 10 * digit(raw[at + 1]);
     }
     return numbers;
+}
+
+QVector<QImage> animation_pictures(const QString& path, double fps) {
+    QVector<QImage> pictures;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return pictures;
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("RIFF")) {
+        // A GIF: FFmpeg's decoder gives every frame whole.
+        const fixtures::StreamFacts facts = fixtures::probe(path);
+        const QByteArray raw = run(
+            {"-i", path, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        const qsizetype size = qsizetype(facts.width) * facts.height * 3;
+        for (qsizetype at = 0; size > 0 && at + size <= raw.size(); at += size)
+            pictures << QImage(reinterpret_cast<const uchar*>(raw.constData() + at), facts.width,
+                               facts.height, facts.width * 3, QImage::Format_RGB888)
+                            .copy();
+        return pictures;
+    }
+    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (!decoder)
+        return pictures;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(decoder, &info);
+    int shownUntil = 0;
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        uint8_t* canvas = nullptr;
+        int endMs = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &canvas, &endMs))
+            break;
+        const QImage picture = QImage(canvas, int(info.canvas_width), int(info.canvas_height),
+                                      int(info.canvas_width) * 4, QImage::Format_RGBA8888)
+                                   .convertToFormat(QImage::Format_RGB888);
+        const long times = std::max(1L, std::lround((endMs - shownUntil) * fps / 1000));
+        for (long i = 0; i < times; ++i)
+            pictures << picture;
+        shownUntil = endMs;
+    }
+    WebPAnimDecoderDelete(decoder);
+    return pictures;
+}
+
+int number_in(const QImage& picture) {
+    // Each half's grey above the band (grey = (luma - 16) * 255 / 219, luma = 16 + 20 * digit),
+    // clear of the band's colours that the pictures' halved chroma spreads upwards.
+    const int rows = picture.height() * 2 / 3;
+    const auto digit = [&](int from, int to) {
+        double sum = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = from; x < to; ++x)
+                sum += qGray(picture.pixel(x, y));
+        return int(std::lround(sum / (rows * (to - from)) * 219.0 / 255 / 20));
+    };
+    const int half = picture.width() / 2;
+    return digit(0, half) + 10 * digit(half, picture.width());
+}
+
+int colours_in(const QImage& picture) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
+
+double band_difference(const QImage& picture, const QImage& original) {
+    int64_t sum = 0, count = 0;
+    for (int y = picture.height() * 3 / 4 + 2; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb a = picture.pixel(x, y), b = original.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+            count += 3;
+        }
+    return count > 0 ? double(sum) / double(count) : 0;
+}
+
+void verify_frames(const QVector<int>& shown, const Timeline& source, const QVector<int>& frames,
+                   double rate) {
+    QCOMPARE(shown.size(), frames.size());
+    for (qsizetype k = 0; k < frames.size(); ++k) {
+        const int wanted = source.shown_at(frames[k] / rate);
+        QVERIFY2(
+            shown[k] == wanted,
+            qPrintable(QString("frame %1 shows %2, wanted %3").arg(k).arg(shown[k]).arg(wanted)));
+    }
+}
+
+void verify_boomerang_sound(const QString& out, const SourceRecipe& s, double segmentStart,
+                            double segmentEnd, int loops, double rate) {
+    const Beeps heard = beeps(out);
+    const double soundTo = s.soundTo < 0 ? s.seconds : s.soundTo;
+    const double length = segmentEnd - segmentStart;
+    const double loopTime = 2 * length - 2 / rate;
+    QVERIFY2(std::abs(heard.seconds - (loops * loopTime + 1 / rate)) <= 1 / rate,
+             qPrintable(QString("sound lasts %1 s").arg(heard.seconds)));
+    QVector<double> expected;
+    for (double t : source_beeps(s.soundFrom, soundTo, segmentStart, segmentEnd)) {
+        const double at = t - segmentStart;
+        for (int loop = 0; loop < loops; ++loop) {
+            const double start = loop * loopTime;
+            if (loop == 0 || at >= 1 / rate)
+                expected << start + at;
+            if (at < length - 1 / rate)
+                expected << start + 2 * length - 1 / rate - at;
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    QVERIFY2(heard.centres.size() == expected.size(),
+             qPrintable("heard " + text(heard.centres) + ", wanted " + text(expected)));
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QVERIFY2(std::abs(heard.centres[i] - expected[i]) <= 1 / rate,
+                 qPrintable("heard " + text(heard.centres) + ", wanted " + text(expected)));
 }
 
 int Timeline::shown_at(double t) const {
@@ -107,7 +241,7 @@ bool Timeline::shown_within(int number, double a, double b) const {
     return i >= 0 && times[i] <= b && (i + 1 == times.size() || times[i + 1] > a);
 }
 
-Timeline timeline(const QString& path, double fps) {
+Timeline timeline(const QString& path, double fps, bool colourBand) {
     QProcess p;
     p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
                         "stream=start_time:frame=best_effort_timestamp_time", "-of", "json", path});
@@ -116,7 +250,7 @@ Timeline timeline(const QString& path, double fps) {
     const bool ownTimes = root["streams"].toArray()[0].toObject().contains("start_time");
     const QJsonArray frames = root["frames"].toArray();
     Timeline t;
-    t.numbers = picture_numbers(path);
+    t.numbers = picture_numbers(path, colourBand);
     double first = 0;
     for (qsizetype i = 0; i < t.numbers.size(); ++i) {
         const QJsonValue time = frames[i].toObject()["best_effort_timestamp_time"];

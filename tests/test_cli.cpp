@@ -1,6 +1,7 @@
 // Reversing from the command line: the built program run as a process without any display, on
 // clips made here, checked on the files it writes, its standard error and its exit code, and on
 // what it leaves behind (its work folder, files beside the output, ffmpeg children).
+#include "fat_volume.h"
 #include "fixtures.h"
 #include "window_fixture.h"
 
@@ -249,6 +250,15 @@ QString left_behind(const QString& cache, const QString& outputFolder) {
 
 const QString FINISHED = "Process is finished!";
 
+// A run the checks refuse: its command line, its one message, and the files the user named
+// there that must stay as they were.
+struct Refusal {
+    QStringList arguments;
+    QString message;
+    QStringList kept;
+    QString skip;
+};
+
 // A terminal (the main side of a pseudo-terminal) of 60 columns for the program's standard
 // error: what it shows, read as the program writes it.
 struct Terminal {
@@ -354,13 +364,106 @@ class CliTest : public QObject {
     QString silent; // no sound
     QString longer; // 30 s, 640 x 360: each stage lasts long enough to be interrupted
     QString garbage;
+    QString tune; // sound alone, in a container that can hold a video
+    std::unique_ptr<FatVolume> fat;
     QString twoTracks; // stereo's pictures; its sound, then a mono 48 kHz one falling in loudness
 
     // A cache folder and an output folder of the test's own.
     struct Place {
         QTemporaryDir cache, out;
         QString output(const QString& name) const { return out.filePath(name); }
+        // The work folder of a copy of the program that was killed, with its unlocked lock.
+        QString endedWorkFolder() const {
+            const QString folder = cache.filePath("tolvane/tmp/4601-endedaaa");
+            QDir().mkpath(folder);
+            QFile(folder + ".lock").open(QIODevice::WriteOnly);
+            return folder;
+        }
     };
+
+    // `from` copied to `path` on the FAT disk, made anew: fusefat does not write over a file.
+    QString onFat(const QString& from, const QString& path) const {
+        const QString copy = fat->path() + path;
+        QFile::remove(copy);
+        QFile::copy(from, copy);
+        return copy;
+    }
+
+    std::vector<std::pair<QString, std::function<Refusal(const Place&)>>> refusals;
+
+    void declareRefusals() {
+        auto add = [this](const QString& name, std::function<Refusal(const Place&)> arrange) {
+            refusals.emplace_back(name, std::move(arrange));
+        };
+        // The start removes what killed copies left, but never a file the command line names.
+        add("the video in an ended copy's work folder", [this](const Place& p) {
+            const QString work = p.endedWorkFolder();
+            const QString input = work + "/clip.mp4";
+            QFile::copy(stereo, input);
+            return Refusal{{"--reverse", input, "-o", p.output("never.mp4")},
+                           input + " is inside Tolvane's work folder " + work +
+                               ", which every reverse job empties. Please move the video to "
+                               "another folder and load it from there.",
+                           {input}};
+        });
+        add("the audio file in an ended copy's work folder", [this](const Place& p) {
+            const QString work = p.endedWorkFolder();
+            const QString sound = work + "/tune.mkv";
+            QFile::copy(tune, sound);
+            return Refusal{{"--reverse", stereo, "-o", p.output("never.mp4"), "--sound", sound},
+                           "The audio file " + sound + " is inside Tolvane's work folder " + work +
+                               ", which every reverse job empties. Please move it to another "
+                               "folder and choose it from there.",
+                           {sound}};
+        });
+        add("an existing output in an ended copy's work folder", [this](const Place& p) {
+            const QString work = p.endedWorkFolder();
+            const QString out = work + "/old.mp4";
+            QFile::copy(stereo, out);
+            return Refusal{{"--reverse", stereo, "-o", out, "--overwrite"},
+                           out + " is inside Tolvane's work folder " + work +
+                               ", which every job empties. Please choose another folder for the "
+                               "reversed video.",
+                           {out}};
+        });
+        add("the audio file as the output", [this](const Place& p) {
+            const QString sound = p.output("tune.mkv");
+            QFile::copy(tune, sound);
+            return Refusal{{"--reverse", stereo, "-o", sound, "--sound", sound, "--overwrite"},
+                           "The reversed file name is as same as the audio file chosen for its "
+                           "sound, " +
+                               sound + ". Please choose another name for the reversed video.",
+                           {sound}};
+        });
+        add("FAT disk: the output as the video by another case", [this](const Place&) {
+            if (!fat->mounted())
+                return Refusal{.skip = fat->skipReason()};
+            const QString input = onFat(stereo, "/plain.mp4");
+            return Refusal{{"--reverse", input, "-o", fat->path() + "/PLAIN.MP4", "--overwrite"},
+                           "The reversed file name is as same as source file",
+                           {input}};
+        });
+        add("FAT disk: the output as the audio file by another case", [this](const Place&) {
+            if (!fat->mounted())
+                return Refusal{.skip = fat->skipReason()};
+            const QString sound = onFat(tune, "/tune.mkv");
+            const QString out = fat->path() + "/Tune.MKV";
+            return Refusal{{"--reverse", stereo, "-o", out, "--sound", sound, "--overwrite"},
+                           "The reversed file name is as same as the audio file chosen for its "
+                           "sound, " +
+                               out + ". Please choose another name for the reversed video.",
+                           {sound}};
+        });
+        add("FAT disk: a name with '?'", [this](const Place&) {
+            if (!fat->mounted())
+                return Refusal{.skip = fat->skipReason()};
+            return Refusal{{"--reverse", stereo, "-o", fat->path() + "/why?.mp4"},
+                           "The file system of the folder " + fat->path() +
+                               " does not take the name why?.mp4 (Operation not permitted). "
+                               "Please choose another name for the reversed video: FAT and NTFS "
+                               "disks take none of the characters \\ : * ? \" < > |."};
+        });
+    }
 
   private slots:
     void initTestCase() {
@@ -377,6 +480,9 @@ class CliTest : public QObject {
         QFile g(garbage);
         QVERIFY(g.open(QIODevice::WriteOnly));
         g.write(QByteArray(4096, 'x'));
+        tune = fixtures::make_rising_wav(folder + "/tune.mkv", 1, 2, 44100, "flac");
+        fat = std::make_unique<FatVolume>(folder);
+        declareRefusals();
         twoTracks = folder + "/two tracks.mp4";
         fixtures::run_ffmpeg({"-i", stereo, "-f", "lavfi", "-i",
                               "aevalsrc='(1-t/2)*sin(2*PI*660*t)':s=48000:d=2", "-map", "0:v",
@@ -621,6 +727,66 @@ class CliTest : public QObject {
         QCOMPARE(fixtures::contents(source), fixtures::contents(stereo));
     }
 
+    // What the checks refuse is told before any work, and nothing the command line names is
+    // lost: each named file stays as it was, and nothing is left behind.
+    void nothingNamedIsLostWhenRefused_data() {
+        QTest::addColumn<int>("refusal");
+        for (size_t i = 0; i < refusals.size(); ++i)
+            QTest::newRow(qPrintable(refusals[i].first)) << int(i);
+    }
+
+    void nothingNamedIsLostWhenRefused() {
+        QFETCH(int, refusal);
+        Place p;
+        const Refusal r = refusals[refusal].second(p);
+        if (!r.skip.isEmpty())
+            QSKIP(qPrintable(r.skip));
+        QList<QByteArray> before;
+        for (const QString& path : r.kept)
+            before << fixtures::contents(path);
+        const QString output = r.arguments[r.arguments.indexOf("-o") + 1];
+        const bool outputExisted = QFileInfo::exists(output);
+        const Ran ran = run_tolvane(r.arguments, p.cache.path());
+        QVERIFY(ran.normalExit);
+        QCOMPARE(ran.code, 1);
+        QVERIFY2(ran.err.startsWith(r.message + "\n"), qPrintable(ran.err));
+        QVERIFY(!ran.err.contains(FINISHED));
+        for (qsizetype i = 0; i < r.kept.size(); ++i) {
+            QVERIFY2(!before[i].isEmpty(), qPrintable(r.kept[i]));
+            QCOMPARE(fixtures::contents(r.kept[i]), before[i]);
+        }
+        QStringList left = left_behind(p.cache.path(), QFileInfo(output).absolutePath())
+                               .split('\n', Qt::SkipEmptyParts);
+        // The ended copy's folder that holds a named file waits for a later start.
+        left.removeIf([](const QString& entry) { return entry.contains("4601-endedaaa"); });
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+        QCOMPARE(QFileInfo::exists(output), outputExisted);
+    }
+
+    // On a disk that ignores letter case, two inputs whose names differ only in case would be
+    // reversed into one file of the output folder.
+    void twoInputsOfOneNameByCaseOnAFatDisk() {
+        if (!fat->mounted())
+            QSKIP(qPrintable(fat->skipReason()));
+        Place p;
+        QTemporaryDir a, b;
+        const QString first = fixtures::make_clip(a.filePath("Clip.mp4"), {.seconds = 1});
+        const QString second = fixtures::make_clip(b.filePath("clip.mp4"), {.seconds = 2});
+        const QString folder = fat->path() + "/batch";
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const Ran ran = run_tolvane({"--reverse", first, second, "-o", folder + "/", "--overwrite"},
+                                    p.cache.path());
+        QCOMPARE(ran.code, 1);
+        QVERIFY2(ran.err.contains(folder + "/Clip.mp4 is the reversed " + first +
+                                  " of this run already; " + second + " is not reversed over it."),
+                 qPrintable(ran.err));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Clip.mp4"});
+        QCOMPARE(fixtures::probe(folder + "/Clip.mp4").frames, 25);
+        const QString left = left_behind(p.cache.path(), folder);
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
     void aVideoThatCannotBeReversedSaysWhy_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QStringList>("options");
@@ -646,6 +812,10 @@ class CliTest : public QObject {
         QTest::newRow("a crop area beyond the picture")
             << stereo << QStringList{"--crop", "300,0,100,100"}
             << "--crop 300,0,100,100 does not lie inside the video's 320 x 240 picture.";
+        QTest::newRow("a crop area of one pixel at the picture's corner")
+            << stereo << QStringList{"--crop", "319,239,1,1"}
+            << "The cropping area from (319, 239) to (319, 239) leaves no picture: the reversed "
+               "video would be 0 x 0 pixels. Please set a larger cropping area.";
         QTest::newRow("a segment that ends before it starts")
             << stereo << QStringList{"--start", "30", "--end", "10"}
             << "The segment to reverse is empty";

@@ -62,6 +62,8 @@ QString described(const ReverseRequest& r) {
                      .arg(r.crop->height);
     if (r.overwrite)
         parts << "overwrite";
+    if (r.boomerang > 0)
+        parts << QString("boomerang=%1").arg(r.boomerang);
     if (r.audioTrack)
         parts << QString("audio-track=%1").arg(*r.audioTrack);
     if (!r.inputsFrom.isEmpty())
@@ -251,6 +253,12 @@ class CommandLineTest : public QObject {
         QTest::newRow("progress as JSON")
             << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--progress", "json"}
             << base + " json";
+        QTest::newRow("a boomerang without its count plays once")
+            << QStringList{"--reverse", "--boomerang", "a.mp4", "-o", "out.mp4"}
+            << base + " boomerang=1";
+        QTest::newRow("a boomerang played three times")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--boomerang", "3"}
+            << base + " boomerang=3";
         QTest::newRow("progress as text, the default")
             << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--progress", "text"} << base;
     }
@@ -293,6 +301,11 @@ class CommandLineTest : public QObject {
         QTest::newRow("both sides with --keep-ratio")
             << job + QStringList{"--size", "640x480", "--keep-ratio"}
             << "--keep-ratio lets one side follow the other";
+        QTest::newRow("a boomerang of no loops")
+            << job + QStringList{"--boomerang", "0"}
+            << "--boomerang takes how many times the loop plays, 1 to 100, not '0'.";
+        QTest::newRow("too many loops")
+            << job + QStringList{"--boomerang=101"} << "1 to 100, not '101'.";
         QTest::newRow("--pad alone") << job + QStringList{"--pad"} << "--pad goes with --size.";
         QTest::newRow("--keep-ratio alone")
             << job + QStringList{"--keep-ratio"} << "--keep-ratio goes with --size.";

@@ -1,6 +1,7 @@
 // What the Reverse command can know before any work starts, it says before: each fault runs the
 // command through the real window and must leave the user's files and the work folder as they
 // were.
+#include "fat_volume.h"
 #include "fixtures.h"
 #include "window_fixture.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -101,6 +103,8 @@ struct Fault {
     // given back before the disk goes.
     std::shared_ptr<SmallDisk> disk;
     std::shared_ptr<CacheFolder> cache;
+    // Other files the user named, which must stay as they were (in the work folder too).
+    QStringList kept;
 };
 
 } // namespace
@@ -108,9 +112,12 @@ struct Fault {
 class EarlyChecksTest : public QObject {
     Q_OBJECT
     QString folder;
-    QString source;   // 2 s, 25 fps, 320x240 with film grain, stereo 16-bit sound, Matroska
-    QString bigFrame; // a 640x480 picture for the crop dialog
-    QString sound;    // a mute clip: a file with no sound
+    QString source;      // 2 s, 25 fps, 320x240 with film grain, stereo 16-bit sound, Matroska
+    QString bigFrame;    // a 640x480 picture for the crop dialog
+    QString sourceFrame; // a picture of the source's size for the crop dialog
+    QString sound;       // a mute clip: a file with no sound
+    QString tune;        // sound alone, in a container that can hold a video
+    std::unique_ptr<FatVolume> fat;
     std::vector<std::pair<QString, std::function<Fault(Windows&)>>> faults;
     qint64 realNeed = 0; // bytes the work folder of a "Reverse Sound" job takes at its fullest
 
@@ -135,6 +142,16 @@ class EarlyChecksTest : public QObject {
     QString existing(const QString& path) {
         write_file(path, "the user's own file " + QFile::encodeName(path));
         return path;
+    }
+
+    // The crop area from (x1, y1) up to but excluding (x2, y2), drawn on a frame of the source's
+    // size.
+    void selectCrop(Windows& w, int x1, int y1, int x2, int y2) {
+        TImageEnView& view = *w.setcrop->ImageEnView1;
+        view.LoadImageFile(sourceFrame);
+        view.SelectionBase = TSelectionBase::iesbBitmap;
+        view.SelectRect(x1, y1, x2, y2);
+        w.main->radio_crop->setChecked(true);
     }
 
     QString otherSound(Windows& w, const QString& path) {
@@ -306,6 +323,100 @@ class EarlyChecksTest : public QObject {
                                     ", which every job empties. Please choose another folder for "
                                     "the reversed video."};
         });
+        add("crop area of one pixel at the picture's corner", [this](Windows& w) {
+            selectCrop(w, 319, 239, 321, 241);
+            return Fault{.output = folder + "/corner.mp4",
+                         .message = "The cropping area from (319, 239) to (319, 239) leaves no "
+                                    "picture: the reversed video would be 0 x 0 pixels. Please "
+                                    "set a larger cropping area."};
+        });
+        add("crop area whose size in the format reaches past the edge", [this](Windows& w) {
+            // RealMedia takes sizes in multiples of 4: 9 columns become 12.
+            selectCrop(w, 310, 0, 320, 240);
+            return Fault{.output = folder + "/edge.rm",
+                         .message = "The cropping area from (310, 0) to (319, 239) becomes 12 x "
+                                    "240 pixels, the nearest size the reversed video's format "
+                                    "takes, and from (310, 0) that reaches past the video's 320 x "
+                                    "240 picture. Please set the cropping area again, further "
+                                    "from the picture's right and bottom edges."};
+        });
+        add("other sound in the work folder", [this](Windows& w) {
+            QDir().mkpath(work_folder());
+            const QString path = work_folder() + "/tune.mkv";
+            QFile::copy(tune, path);
+            otherSound(w, path);
+            return Fault{.message = "The audio file " + path + " is inside Tolvane's work folder " +
+                                    work_folder() +
+                                    ", which every reverse job empties. Please move it to another "
+                                    "folder and choose it from there.",
+                         .kept = {path}};
+        });
+        add("output is the other sound's file", [this](Windows& w) {
+            otherSound(w, tune);
+            return Fault{.output = tune,
+                         .message = "The reversed file name is as same as the audio file chosen "
+                                    "for its sound, " +
+                                    tune + ". Please choose another name for the reversed video.",
+                         .kept = {tune}};
+        });
+        add("output is the other sound's file through a symlinked folder", [this](Windows& w) {
+            otherSound(w, tune);
+            const QString link = fixtures::temp_folder("elsewhere") + "/sounds link";
+            QFile::remove(link);
+            QFile::link(folder, link);
+            const QString out = link + "/tune.mkv";
+            return Fault{.output = out,
+                         .message = "The reversed file name is as same as the audio file chosen "
+                                    "for its sound, " +
+                                    out + ". Please choose another name for the reversed video.",
+                         .kept = {tune}};
+        });
+        add("output name too long for its file system", [this](Windows&) {
+            const QString name = QString(300, u'n') + ".mp4";
+            return Fault{.output = folder + "/" + name,
+                         .message = "The file system of the folder " + folder +
+                                    " does not take the name " + name +
+                                    " (File name too long). Please choose another name for the "
+                                    "reversed video: FAT and NTFS disks take none of the "
+                                    "characters \\ : * ? \" < > |."};
+        });
+        add("FAT disk: output name with ':'", [this](Windows&) {
+            Fault f;
+            if (!fat->mounted()) {
+                f.skip = fat->skipReason();
+                return f;
+            }
+            f.output = fat->path() + "/10:30 reversed.mkv";
+            f.message = "The file system of the folder " + fat->path() +
+                        " does not take the name 10:30 reversed.mkv (Operation not permitted). "
+                        "Please choose another name for the reversed video: FAT and NTFS disks "
+                        "take none of the characters \\ : * ? \" < > |.";
+            return f;
+        });
+        // On FAT the other case of a name is the same file, yet through FUSE it has an inode of
+        // its own.
+        for (const auto& [row, loaded, chosen] :
+             {std::tuple{"FAT disk: output differs from the source in letter case", "/plain.mkv",
+                         "/PLAIN.MKV"},
+              std::tuple{"FAT disk: output in the source's folder by another case",
+                         "/Videos/clip.mkv", "/VIDEOS/Clip.mkv"}}) {
+            add(row, [this, loaded = QString(loaded), chosen = QString(chosen)](Windows& w) {
+                Fault f;
+                if (!fat->mounted()) {
+                    f.skip = fat->skipReason();
+                    return f;
+                }
+                const QString onFat = fat->path() + loaded;
+                QDir().mkpath(QFileInfo(onFat).absolutePath());
+                if (!QFile::exists(onFat))
+                    QFile::copy(source, onFat);
+                w.main->load_videofile(onFat);
+                f.output = fat->path() + chosen;
+                f.message = "The reversed file name is as same as source file";
+                f.kept = {onFat};
+                return f;
+            });
+        }
         const QString same = "The reversed file name is as same as source file";
         add("same file through ./", [this, same](Windows&) {
             return Fault{.output = folder + "/./source clip.mkv", .message = same};
@@ -377,6 +488,10 @@ class EarlyChecksTest : public QObject {
         QImage big(640, 480, QImage::Format_RGB32);
         big.fill(Qt::gray);
         QVERIFY(big.save(bigFrame));
+        sourceFrame = folder + "/frame.bmp";
+        QVERIFY(big.scaled(320, 240).save(sourceFrame));
+        tune = fixtures::make_rising_wav(folder + "/tune.mkv", 1, 2, 44100, "flac");
+        fat = std::make_unique<FatVolume>(folder);
         declareFaults();
     }
 
@@ -395,7 +510,16 @@ class EarlyChecksTest : public QObject {
         if (!f.skip.isEmpty())
             QSKIP(qPrintable(f.skip));
 
+        // A kept file in the work folder goes with the row, so that the next row finds it empty.
+        const auto removeKeptWork = qScopeGuard([&f] {
+            for (const QString& path : f.kept)
+                if (path.startsWith(work_folder() + "/"))
+                    QFile::remove(path);
+        });
         const QByteArray sourceBefore = fixtures::contents(source);
+        QList<QByteArray> keptBefore;
+        for (const QString& path : f.kept)
+            keptBefore << fixtures::contents(path);
         const bool outputExisted = !f.output.isEmpty() && QFileInfo(f.output).isFile();
         const QByteArray outputBefore = outputExisted ? fixtures::contents(f.output) : QByteArray();
         const QString outputFolder = QFileInfo(f.output).absolutePath();
@@ -421,8 +545,13 @@ class EarlyChecksTest : public QObject {
         QVERIFY(!w.batchaudioc->isVisible());
         QCOMPARE(w.main->FFencoder->TaskCount(), 0);
         QVERIFY(!w.main->FFencoder->Running());
-        QVERIFY2(folder_is_empty(work_folder()), qPrintable(listing(work_folder()).join(", ")));
+        QStringList inWork = listing(work_folder());
+        for (const QString& path : f.kept)
+            inWork.removeAll(QFileInfo(path).fileName());
+        QVERIFY2(inWork.isEmpty(), qPrintable(inWork.join(", ")));
         QCOMPARE(fixtures::contents(source), sourceBefore);
+        for (qsizetype i = 0; i < f.kept.size(); ++i)
+            QCOMPARE(fixtures::contents(f.kept[i]), keptBefore[i]);
         if (outputExisted)
             QCOMPARE(fixtures::contents(f.output), outputBefore);
         if (!f.output.isEmpty())

@@ -57,6 +57,7 @@ QHash<QWidget*, QString> named_controls(Tmain& m) {
         {m.radio_changemotion, "radio_changemotion"},
         {m.spin_motion, "spin_motion"},
         {m.BitBtn1, "BitBtn1"},
+        {m.ck_boomerang, "ck_boomerang"},
     };
     QHash<QWidget*, QString> names;
     for (const auto& [widget, name] : all)
@@ -270,7 +271,8 @@ class KeyboardTest : public QObject {
         QTest::newRow("a video loaded")
             << QStringList{}
             << top + QStringList{"radio_originalaudio", "ck_changevolume",      "radio_original2",
-                                 "radio_originaltempo", "radio_originalmotion", "BitBtn1"};
+                                 "radio_originaltempo", "radio_originalmotion", "BitBtn1",
+                                 "ck_boomerang"};
         QTest::newRow("every field in use")
             << QStringList{"radio_otheraudio", "ck_changevolume", "radio_custom2",
                            "radio_changetempo", "radio_changemotion"}
@@ -288,12 +290,14 @@ class KeyboardTest : public QObject {
                                  "spin_tempo",
                                  "radio_changemotion",
                                  "spin_motion",
-                                 "BitBtn1"};
+                                 "BitBtn1",
+                                 "ck_boomerang"};
         QTest::newRow("the last choices")
             << QStringList{"radio_backwardaudio", "radio_crop"}
-            << top + QStringList{
-                         "radio_backwardaudio", "ck_changevolume",      "radio_crop", "bt_setcrop",
-                         "radio_originaltempo", "radio_originalmotion", "BitBtn1"};
+            << top +
+                   QStringList{
+                       "radio_backwardaudio", "ck_changevolume",      "radio_crop", "bt_setcrop",
+                       "radio_originaltempo", "radio_originalmotion", "BitBtn1",    "ck_boomerang"};
     }
 
     void tabFollowsTheLayout() {

@@ -14,6 +14,8 @@ class TestRulesAssembly : public QObject {
     void assembly();
     void assemblyRefusesNonNumberPadSizes_data();
     void assemblyRefusesNonNumberPadSizes();
+    void cropCut_data();
+    void cropCut();
 };
 
 namespace {
@@ -283,6 +285,43 @@ void TestRulesAssembly::assemblyRefusesNonNumberPadSizes() {
     s.customWidthText = widthText;
     s.customHeightText = heightText;
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, assembly_output_options(s, sized(640, 480)));
+}
+
+// The crop area (left, top, right, bottom as the crop dialog holds them) and the rectangle the
+// crop filter cuts for the output, or none.
+void TestRulesAssembly::cropCut_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QList<int>>("area");
+    QTest::addColumn<QList<int>>("cut"); // x, y, width, height; empty: not cropped
+    QTest::newRow("even sizes in mp4")
+        << "/videos/rev.mp4" << QList<int>{100, 50, 741, 411} << QList<int>{100, 50, 642, 362};
+    QTest::newRow("odd sizes kept in an MPEG-4 avi")
+        << "/videos/rev.avi" << QList<int>{100, 50, 741, 411} << QList<int>{100, 50, 641, 361};
+    QTest::newRow("multiples of 4 in RealMedia")
+        << "/videos/rev.rm" << QList<int>{310, 0, 319, 239} << QList<int>{310, 0, 12, 240};
+    QTest::newRow("one column and row selected: nothing left")
+        << "/videos/rev.mp4" << QList<int>{319, 239, 319, 239} << QList<int>{319, 239, 0, 0};
+    QTest::newRow("a format outside the output list keeps the whole picture")
+        << "/videos/rev.ogv" << QList<int>{100, 50, 741, 411} << QList<int>{};
+}
+
+void TestRulesAssembly::cropCut() {
+    QFETCH(QString, output);
+    QFETCH(QList<int>, area);
+    QFETCH(QList<int>, cut);
+    AssemblySettings s = example_settings();
+    s.outputPath = output;
+    s.frameSize = FrameSizeMode::Crop;
+    s.cropLeft = area[0];
+    s.cropTop = area[1];
+    s.cropRight = area[2];
+    s.cropBottom = area[3];
+    const std::optional<CropCut> found = crop_cut(s, example_source());
+    QCOMPARE(found.has_value(), !cut.isEmpty());
+    if (found)
+        QCOMPARE((QList<int>{found->x, found->y, found->width, found->height}), cut);
+    s.frameSize = FrameSizeMode::Original;
+    QVERIFY(!crop_cut(s, example_source()));
 }
 
 QTEST_APPLESS_MAIN(TestRulesAssembly)

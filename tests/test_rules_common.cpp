@@ -20,6 +20,8 @@ class TestRulesCommon : public QObject {
     void fileNamesKeepTheirBytes();
     void workFolderEntries_data();
     void workFolderEntries();
+    void ownerHolding_data();
+    void ownerHolding();
 };
 
 void TestRulesCommon::roundEven_data() {
@@ -170,6 +172,38 @@ void TestRulesCommon::workFolderEntries() {
     QCOMPARE(found, owner);
     if (kind != WorkEntry::None)
         QCOMPARE(work_entry_name(owner, kind), name);
+}
+
+void TestRulesCommon::ownerHolding_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("owner");
+    const QString root = "/c/tolvane/tmp";
+    QTest::newRow("a file in a work folder") << root + "/4242-a1b2c3d4/clip.mp4"
+                                             << "4242-a1b2c3d4";
+    QTest::newRow("deeper") << root + "/4242-a1b2c3d4/a/b/clip.mp4"
+                            << "4242-a1b2c3d4";
+    QTest::newRow("the work folder itself") << root + "/4242-a1b2c3d4"
+                                            << "4242-a1b2c3d4";
+    QTest::newRow("its lock") << root + "/4242-a1b2c3d4.lock"
+                              << "4242-a1b2c3d4";
+    QTest::newRow("in its folder of names") << root + "/4242-a1b2c3d4.names/1/clip.mp4"
+                                            << "4242-a1b2c3d4";
+    QTest::newRow("a user's file in the root") << root + "/notes.txt"
+                                               << "";
+    QTest::newRow("in a user's folder in the root") << root + "/4242-A1B2C3D4/clip.mp4"
+                                                    << "";
+    QTest::newRow("the root") << root << "";
+    QTest::newRow("outside") << "/home/me/4242-a1b2c3d4/clip.mp4"
+                             << "";
+    QTest::newRow("a sibling of the root sharing its start")
+        << "/c/tolvane/tmp2/4242-a1b2c3d4/clip.mp4"
+        << "";
+}
+
+void TestRulesCommon::ownerHolding() {
+    QFETCH(QString, path);
+    QFETCH(QString, owner);
+    QCOMPARE(owner_holding(path, "/c/tolvane/tmp"), owner);
 }
 
 QTEST_APPLESS_MAIN(TestRulesCommon)

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <QTest>
+#include <cerrno>
 
 Q_DECLARE_METATYPE(Segment)
 Q_DECLARE_METATYPE(ExtractionFacts)
@@ -31,6 +32,11 @@ class TestRulesJob : public QObject {
     void emptySegment();
     void cropInsideFrame_data();
     void cropInsideFrame();
+    void cropCutProblem_data();
+    void cropCutProblem();
+    void listedEntry_data();
+    void listedEntry();
+    void nameRefused();
     void pathInsideFolder_data();
     void pathInsideFolder();
     void segmentFrameCount_data();
@@ -53,8 +59,9 @@ namespace {
 
 // The output containers in the order the save dialog lists them, `except` left out.
 QString output_entries(const QString& except) {
-    static const QStringList names{"AVI", "MPG", "MPEG", "WMV", "MP4", "M4V", "3GP", "RM", "FLV",
-                                   "SWF", "MKV", "WEBM", "MOV", "VOB", "ASF", "TS",  "MTS"};
+    static const QStringList names{"AVI", "MPG", "MPEG", "WMV", "MP4",  "M4V", "3GP",
+                                   "RM",  "FLV", "SWF",  "MKV", "WEBM", "MOV", "VOB",
+                                   "ASF", "TS",  "MTS",  "GIF", "WEBP"};
     QString text;
     for (const QString& name : names) {
         if (name != except)
@@ -121,7 +128,7 @@ void TestRulesJob::saveDialogFilterInFull() {
                                           "*.MP4|*.mp4|*.M4V|*.m4v|*.3GP|*.3gp|*.RM|*.rm|"
                                           "*.FLV|*.flv|*.SWF|*.swf|*.MKV|*.mkv|*.WEBM|*.webm|"
                                           "*.MOV|*.mov|*.VOB|*.vob|*.ASF|*.asf|*.TS|*.ts|"
-                                          "*.MTS|*.mts|"));
+                                          "*.MTS|*.mts|*.GIF|*.gif|*.WEBP|*.webp|"));
     QCOMPARE(setup.defaultExt, QStringLiteral("mpg"));
 }
 
@@ -322,6 +329,69 @@ void TestRulesJob::cropInsideFrame() {
     QFETCH(int, height);
     QFETCH(bool, inside);
     QCOMPARE(crop_inside_frame({edges[0], edges[1], edges[2], edges[3]}, width, height), inside);
+}
+
+void TestRulesJob::cropCutProblem_data() {
+    QTest::addColumn<QList<int>>("cut"); // x, y, width, height
+    QTest::addColumn<QString>("problem");
+    const QString edge = "The cropping area from (300, 200) to (319, 239) becomes %1 pixels, the "
+                         "nearest size the reversed video's format takes, and from (300, 200) "
+                         "that reaches past the video's 320 x 240 picture. Please set the "
+                         "cropping area again, further from the picture's right and bottom "
+                         "edges.";
+    QTest::newRow("inside") << QList<int>{300, 200, 10, 10} << "";
+    QTest::newRow("to the last column and row") << QList<int>{300, 200, 20, 40} << "";
+    QTest::newRow("one column past") << QList<int>{300, 200, 21, 40} << edge.arg("21 x 40");
+    QTest::newRow("one row past") << QList<int>{300, 200, 20, 41} << edge.arg("20 x 41");
+    const QString none = "The cropping area from (300, 200) to (319, 239) leaves no picture: the "
+                         "reversed video would be %1 pixels. Please set a larger cropping area.";
+    QTest::newRow("no width") << QList<int>{300, 200, 0, 40} << none.arg("0 x 40");
+    QTest::newRow("no height") << QList<int>{300, 200, 20, 0} << none.arg("20 x 0");
+    QTest::newRow("past the edge by far, no overflow")
+        << QList<int>{300, 200, 2147483600, 40} << edge.arg("2147483600 x 40");
+}
+
+void TestRulesJob::cropCutProblem() {
+    QFETCH(QList<int>, cut);
+    QFETCH(QString, problem);
+    QCOMPARE(crop_cut_problem({cut[0], cut[1], cut[2], cut[3]}, {300, 200, 319, 239}, 320, 240),
+             problem);
+}
+
+void TestRulesJob::listedEntry_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QList<QByteArray>>("entries");
+    QTest::addColumn<QByteArray>("listed");
+    QTest::newRow("listed as it is")
+        << QByteArray("plain.mp4") << QList<QByteArray>{"a.mp4", "plain.mp4"}
+        << QByteArray("plain.mp4");
+    QTest::newRow("another case of a listed name")
+        << QByteArray("PLAIN.MP4") << QList<QByteArray>{"a.mp4", "plain.mp4"}
+        << QByteArray("plain.mp4");
+    QTest::newRow("letters beyond ASCII")
+        << QByteArray("\xc3\x84PFEL.MP4") << QList<QByteArray>{"\xc3\xa4pfel.mp4"}
+        << QByteArray("\xc3\xa4pfel.mp4");
+    QTest::newRow("both cases listed: the name itself")
+        << QByteArray("PLAIN.MP4") << QList<QByteArray>{"plain.mp4", "PLAIN.MP4"}
+        << QByteArray("PLAIN.MP4");
+    QTest::newRow("two other cases listed: no one entry")
+        << QByteArray("Plain.mp4") << QList<QByteArray>{"plain.mp4", "PLAIN.MP4"} << QByteArray();
+    QTest::newRow("not listed") << QByteArray("plain.mp4") << QList<QByteArray>{"plain.mkv"}
+                                << QByteArray();
+}
+
+void TestRulesJob::listedEntry() {
+    QFETCH(QByteArray, name);
+    QFETCH(QList<QByteArray>, entries);
+    QFETCH(QByteArray, listed);
+    QCOMPARE(listed_entry(name, {entries.begin(), entries.end()}), listed);
+}
+
+void TestRulesJob::nameRefused() {
+    for (const int error : {EINVAL, EPERM, EILSEQ, ENAMETOOLONG})
+        QVERIFY(name_refused(error));
+    for (const int error : {ENOSPC, EACCES, EROFS, EDQUOT, EIO})
+        QVERIFY(!name_refused(error));
 }
 
 void TestRulesJob::pathInsideFolder_data() {

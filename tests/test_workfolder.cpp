@@ -64,6 +64,7 @@ struct Arranged {
     std::vector<std::shared_ptr<QFile>> running;
     std::shared_ptr<CacheFolder> cache;
     std::function<bool()> alsoKept; // a user's folder that must stay whole
+    QStringList named;              // the files the command line names
 };
 
 } // namespace
@@ -166,10 +167,60 @@ class WorkFolderTest : public QObject {
         });
     }
 
+    // Files the user names for a start (on the command line) are never removed by it: their
+    // refusal follows, and they must still be there.
+    void declareNamedFiles() {
+        using work_folders::Copy;
+        auto add = [this](const QString& name, std::function<Arranged()> arrange) {
+            arrangements.emplace_back(name, std::move(arrange));
+        };
+        add("a named file in an ended copy's folder", [=] {
+            Copy c{"4112-endedkkk"};
+            c.make();
+            touch(c.folder() + "/clip.mp4");
+            return Arranged{.kept = {c.folder() + "/clip.mp4", c.folder() + "/to1.jpg", c.lock()},
+                            .named = {c.folder() + "/clip.mp4"}};
+        });
+        add("a named file leading into an ended copy's folder", [=] {
+            const QString users = users_folder("a link into a work folder");
+            Copy c{"4113-endedlll"};
+            c.make();
+            touch(c.folder() + "/clip.mp4");
+            QFile::remove(users + "/clip.mp4");
+            QFile::link(c.folder() + "/clip.mp4", users + "/clip.mp4");
+            return Arranged{.kept = {c.folder() + "/clip.mp4", c.lock()},
+                            .named = {users + "/clip.mp4"}};
+        });
+        add("a named output, not there yet, in an ended copy's folder", [=] {
+            Copy c{"4114-endedmmm"};
+            c.make();
+            return Arranged{.kept = {c.folder() + "/to1.jpg", c.lock()},
+                            .named = {c.folder() + "/reversed.mp4"}};
+        });
+        add("an ended copy whose record names a named file", [=] {
+            const QString users = users_folder("a named temporary output");
+            const QString written = users + "/.tolvane-a1b2c3d4.mp4";
+            touch(written);
+            Copy c{"4115-endednnn"};
+            c.make().recording(QFile::encodeName(written));
+            return Arranged{.kept = {written, c.folder() + ".output", c.folder() + "/to1.jpg"},
+                            .named = {written}};
+        });
+        add("a named file elsewhere keeps no ended copy", [=] {
+            const QString users = users_folder("named elsewhere");
+            Copy c{"4116-endedooo"};
+            c.make().recording("/nowhere/.tolvane-a1b2c3d4.mp4");
+            return Arranged{.gone = {c.folder(), c.lock(), c.folder() + ".output"},
+                            .kept = {users + "/holiday.mp4"},
+                            .named = {users + "/holiday.mp4", QString()}};
+        });
+    }
+
   private slots:
     void initTestCase() {
         use_test_folders();
         declareArrangements();
+        declareNamedFiles();
     }
 
     void aStartRemovesOnlyWhatEndedCopiesLeft_data() {
@@ -183,7 +234,7 @@ class WorkFolderTest : public QObject {
         const Arranged a = arrangements[arrangement].second();
         if (QTest::currentTestFailed())
             return;
-        const int ended = clear_stale_job();
+        const int ended = clear_stale_job(a.named);
         for (const QString& path : a.gone)
             QVERIFY2(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink(), qPrintable(path));
         for (const QString& path : a.kept)

@@ -144,6 +144,8 @@ void Tmain::buildWindow() {
     bold.setBold(true);
     BitBtn1->setFont(bold);
     BitBtn1->setIconSize(QSize(24, 24));
+    ck_boomerang = check(client, "Boomerang", 475, 575, false);
+    ck_boomerang->setToolTip("Play the segment forward, then backward, as one loop");
     // Enter presses a focused button, as Space does.
     for (QPushButton* button : client->findChildren<QPushButton*>())
         button->setAutoDefault(true);

@@ -149,6 +149,10 @@ class Tmain : public QMainWindow {
     QLabel* Label1;
 
     QPushButton* BitBtn1;
+    // Beside Reverse: the segment forward, then backward, `boomerang_loops` times (the command
+    // line's --boomerang N; one loop from the window).
+    QCheckBox* ck_boomerang;
+    int boomerang_loops = 1;
 
     QMenu* File1;
     QAction* Open1;

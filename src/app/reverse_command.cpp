@@ -40,8 +40,6 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
         return refuse("Can not create tmp folder. Please be sure the installation folder is NOT "
                       "read only!");
-    if (!folder_is_empty(folder))
-        clear_folder(folder, batchaudioc->Controls());
     if (radio_otheraudio->isChecked() && edit_otheraudio->text().trimmed().isEmpty())
         return refuse("Please select the audio file");
     if (radio_otheraudio->isChecked())
@@ -81,24 +79,43 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
         return std::nullopt;
     if (same_file(output_path, source))
         return refuse("The reversed file name is as same as source file");
+    if (radio_otheraudio->isChecked() && same_file(output_path, edit_otheraudio->text()))
+        return refuse(QString("The reversed file name is as same as the audio file chosen for "
+                              "its sound, %1. Please choose another name for the reversed video.")
+                          .arg(output_path));
     if (const QString problem = output_folder_problem(output_path); !problem.isEmpty())
         return refuse(problem);
     if (const QString problem = output_format_problem(output_path); !problem.isEmpty())
         return refuse(problem);
     // From here on the job's plan answers: the controls are read once.
     JobPlan plan = read_plan(source, segment);
-    if (const QString problem =
-            codec_limit_problem(output_pictures(plan.settings, plan.facts, plan.pictures()));
+    if (const QString problem = codec_limit_problem(
+            output_pictures(plan.settings, plan.facts, plan.assembledPictures()));
         !problem.isEmpty())
         return refuse(problem);
+    if (const std::optional<CropCut> cut = crop_cut(plan.settings, plan.facts))
+        if (const QString problem =
+                crop_cut_problem(*cut,
+                                 {crop.SelectionLeft(), crop.SelectionTop(), crop.SelectionRight(),
+                                  crop.SelectionBottom()},
+                                 video.Width, video.Height);
+            !problem.isEmpty())
+            return refuse(problem);
+    if (const QString note = animated_sound_note(plan.animated, plan.soundLeftOut); !note.isEmpty())
+        DialogService::instance().message(this, "", note, MessageIcon::Information);
     if (const QString work = work_folder_holding(plan.output); !work.isEmpty())
         return refuse(QString("%1 is inside Tolvane's work folder %2, which every job empties. "
                               "Please choose another folder for the reversed video.")
                           .arg(plan.output, work));
+    if (const QString problem = output_name_problem(plan.output); !problem.isEmpty())
+        return refuse(problem);
     if (QFileInfo::exists(plan.output) &&
         !DialogService::instance().confirm(
             this, "Confirm", plan.output + " already exists.\nDo you want to replace it?"))
         return std::nullopt;
+    // Emptied only once nothing the user named can still be in it.
+    if (!folder_is_empty(folder))
+        clear_folder(folder, batchaudioc->Controls());
     if (const QString problem =
             space_problem(space_inputs(plan), folder, QFileInfo(plan.output).absolutePath());
         !problem.isEmpty())

@@ -36,8 +36,9 @@ int run_window(int argc, char** argv, const QString& file) {
     centre(*flash);
     flash->ShowPainted();
 
-    // What a copy of the program that was killed during a job left behind.
-    clear_stale_job();
+    // What a copy of the program that was killed during a job left behind, but not the file to
+    // load: loading refuses a file in a work folder, and the file stays.
+    clear_stale_job({file});
 
     Tmain main;
     if (!main.FormCreate())

@@ -141,6 +141,9 @@ QString set_controls(Tmain& main, Tsetcrop& setcrop, const ReverseRequest& reque
     if (const QString problem = set_audio_track(main, request, input); !problem.isEmpty())
         return problem;
     set_speeds(main, request);
+    main.ck_boomerang->setChecked(request.boomerang > 0);
+    if (request.boomerang > 0)
+        main.boomerang_loops = request.boomerang;
     if (const QString problem = set_segment(main, request, input); !problem.isEmpty())
         return problem;
     if (request.crop)

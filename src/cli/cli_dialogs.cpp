@@ -3,6 +3,7 @@
 #include "cli/cli_report.h"
 #include "cli/cli_rules.h"
 #include "common/file_names.h"
+#include "job/early_checks.h"
 
 CommandLineDialogs::CommandLineDialogs(const ReverseRequest& request, RunReport& report)
     : request_(request), report_(report) {}
@@ -38,13 +39,14 @@ QString CommandLineDialogs::saveFile(QWidget*, const FileDialogRequest& request)
             ? output_in_folder(request_.output, original_name(input_), request.defaultExt)
             : with_default_extension(request_.output, request.defaultExt));
     // Two inputs of the same name would otherwise write the same output, the second over the
-    // first.
-    if (const auto earlier = written_.constFind(output); earlier != written_.cend()) {
-        report_.say(QString("%1 is the reversed %2 of this run already; %3 is not reversed "
-                            "over it.")
-                        .arg(output, earlier.value(), input_));
-        return {};
-    }
+    // first; on a disk that ignores letter case, also two names that differ only in case.
+    for (auto earlier = written_.cbegin(); earlier != written_.cend(); ++earlier)
+        if (same_file(output, earlier.key())) {
+            report_.say(QString("%1 is the reversed %2 of this run already; %3 is not reversed "
+                                "over it.")
+                            .arg(earlier.key(), earlier.value(), input_));
+            return {};
+        }
     output_ = output;
     return output;
 }

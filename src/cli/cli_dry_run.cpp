@@ -54,9 +54,16 @@ QString dry_run_text(const JobPlan& plan, const QString& sound, const QString& w
                 .arg(plan.videoStream)
                 .arg(QString::number(double(plan.rate.num) / plan.rate.den, 'g', 6));
     text += "Sound: " + sound + u'\n';
-    text += QString("The output: %1, %2, %3\n")
+    if (plan.boomerangLoops() > 0)
+        text +=
+            QString("Boomerang: the segment forward, then backward, %1, each turn shown "
+                    "once\n")
+                .arg(plan.boomerangLoops() == 1 ? QString("once")
+                                                : QString("%1 times").arg(plan.boomerangLoops()));
+    text += QString("The output: %1, %2, %3%4\n")
                 .arg(pictures_text(plan.planned), timecode_text(plan.planned.durationUs),
-                     plan.planned.sound ? "with sound" : "without sound");
+                     plan.planned.sound ? "with sound" : "without sound",
+                     plan.animated != AnimatedFormat::None ? ", looping forever" : "");
 
     int step = 0;
     const auto stepLine = [&step](const QString& what) {
@@ -70,14 +77,22 @@ QString dry_run_text(const JobPlan& plan, const QString& sound, const QString& w
         if (!error.isEmpty())
             return {};
     }
-    if (plan.settings.sound == SoundSource::Reverse)
-        text += stepLine("Reverse the sound: original.wav into backward.wav.");
+    const bool boomerang = plan.boomerangLoops() > 0;
+    if (plan.reversesSound())
+        text += stepLine(boomerang ? "Join the sound forward, then backward: original.wav into " +
+                                         QString(BOOMERANG_SOUND) + "."
+                                   : QString("Reverse the sound: original.wav into backward.wav."));
     text += stepLine("Rename the images into reverse order: to%d.jpg into from%d.jpg.");
+    if (boomerang)
+        text += stepLine(QString("Name the images in the boomerang's order: %1, each a second "
+                                 "name of a from%d.jpg image.")
+                             .arg(BOOMERANG_IMAGES));
     // The job writes under a hidden name of random letters beside the output.
     const QString writing = writing_name(plan.output, "XXXXXXXX");
-    text += stepLine("Encode the reversed images" +
-                     QString(plan.planned.sound ? " and the sound" : "") +
-                     " into a hidden file beside the output:");
+    text += stepLine(
+        QString(boomerang ? "Encode the boomerang's images" : "Encode the reversed images") +
+        QString(plan.planned.sound ? " and the sound" : "") +
+        " into a hidden file beside the output:");
     text += command_text(assembly_task(plan, workFolder, writing), error);
     if (!error.isEmpty())
         return {};

@@ -58,6 +58,24 @@ std::optional<int> parse_whole(const QString& text, int min, int max) {
     return int(*value);
 }
 
+QStringList with_optional_count(const QStringList& arguments, const QString& option) {
+    QStringList read;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            read << arguments.mid(i);
+            break;
+        }
+        if (argument != option) {
+            read << argument;
+            continue;
+        }
+        const bool countFollows = i + 1 < arguments.size() && digits(arguments[i + 1]);
+        read << option + u'=' + (countFollows ? arguments[++i] : QStringLiteral("1"));
+    }
+    return read;
+}
+
 std::optional<VideoPosition> parse_position(const QString& text) {
     if (const std::optional<int64_t> frame = digits(text))
         return VideoPosition{false, *frame, 0};

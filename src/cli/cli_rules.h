@@ -13,6 +13,12 @@
 // A whole number from `min` to `max` written in plain decimal digits; none otherwise.
 std::optional<int> parse_whole(const QString& text, int min, int max);
 
+// The arguments as the option parser reads them, where an option may be given without its
+// value: `option` ("--boomerang") alone, or before an argument that is not a whole number,
+// becomes "--boomerang=1"; before a whole number, "--boomerang=N". Arguments after "--" are
+// files and stay as they are.
+QStringList with_optional_count(const QStringList& arguments, const QString& option);
+
 // A place in the video: a frame number, bare ("150") or with its unit ("150f"), or a time with
 // a colon or a decimal point ("1.5", "0:01.500", "00:00:01.5") or a unit ("5s", "1.5s",
 // "500ms", "250000us").

@@ -203,8 +203,9 @@ int run_reverse_jobs(ReverseRequest request, char* programName) {
     DialogService::install(&dialogs);
     const auto uninstall = qScopeGuard([] { DialogService::install(nullptr); });
 
-    // What a copy of the program that was killed during a job left behind.
-    clear_stale_job();
+    // What a copy of the program that was killed during a job left behind, but none of the
+    // files named here: the job refuses a file in a work folder, and the file stays.
+    clear_stale_job(request.inputs + QStringList{request.output, request.soundFile});
     FfmpegMessagesToLog ffmpegMessages;
 
     Tmain main;

@@ -1,6 +1,7 @@
 #include "cli/commandline.h"
 
 #include "common/program.h"
+#include "job/boomerang_rules.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -30,6 +31,8 @@ const QString EXAMPLES =
     "  tolvane --reverse *.mkv -o reversed/ --start 0:05 --end 0:12.5 --size 1280x720 --pad\n"
     "  tolvane --reverse talk.mkv -o talk-back.mkv --audio-track 2 --start 5s --end 300f -y\n"
     "  tolvane --reverse clip.mp4 -o clip-reversed.mp4 --dry-run\n"
+    "  tolvane --reverse clip.mp4 -o loop.gif --boomerang --start 2s --end 4s\n"
+    "  tolvane --reverse clip.mp4 -o loop.webp --boomerang 3 --size 320 --keep-ratio\n"
     "  find . -name '*.mp4' | tolvane --reverse --inputs-from - -o reversed/ --quiet\n"
     "  tolvane --reverse clip.mp4 -o out.mp4 --progress json | grep '\"event\":\"result\"'\n";
 
@@ -98,6 +101,10 @@ struct ReverseOptions {
                             "Crop Frame: the area's left, top, width and height in pixels of "
                             "the video's picture.",
                             "x,y,w,h"};
+    QCommandLineOption boomerang{"boomerang",
+                                 "Boomerang: the segment forward, then backward, N times (1 when "
+                                 "N is left out; at most 100), each turn shown once.",
+                                 "N"};
     QCommandLineOption overwrite{{"y", "overwrite"},
                                  "Replace an output that exists; without it an existing output "
                                  "is an error."};
@@ -117,8 +124,9 @@ struct ReverseOptions {
                                 "text|json"};
 
     QList<QCommandLineOption> all() const {
-        return {reverse, output, inputsFrom, sound, audioTrack, volume, tempo, motion,  start, end,
-                size,    pad,    keepRatio,  crop,  overwrite,  dryRun, quiet, progress};
+        return {reverse,   output,    inputsFrom, sound, audioTrack, volume,    tempo,
+                motion,    start,     end,        size,  pad,        keepRatio, crop,
+                boomerang, overwrite, dryRun,     quiet, progress};
     }
 };
 
@@ -225,6 +233,15 @@ QString read_reverse_options(const QCommandLineParser& parser, const ReverseOpti
             return "--size and --crop cannot be used together: the frame size is one choice.";
     }
     request.overwrite = parser.isSet(o.overwrite);
+    if (parser.isSet(o.boomerang)) {
+        const QString text = parser.value(o.boomerang);
+        const std::optional<int> loops = parse_whole(text, 1, BOOMERANG_LOOPS_MAX);
+        if (!loops)
+            return QString("--boomerang takes how many times the loop plays, 1 to %1, not '%2'.")
+                .arg(BOOMERANG_LOOPS_MAX)
+                .arg(text);
+        request.boomerang = *loops;
+    }
 
     if (parser.isSet(o.audioTrack)) {
         const QString text = parser.value(o.audioTrack);
@@ -284,7 +301,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
         "file", "The video to load when the window opens; with --reverse, the videos to reverse.",
         "[file]");
 
-    if (!parser.parse(arguments))
+    if (!parser.parse(with_optional_count(arguments, "--boomerang")))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
         // The parser names the program by its path when there is an application object and by

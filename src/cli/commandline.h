@@ -28,6 +28,7 @@ struct ReverseRequest {
     bool keepRatio = false;
     std::optional<CropArea> crop;
     bool overwrite = false;
+    int boomerang = 0;             // forward, then backward, this many times; 0: backward only
     std::optional<int> audioTrack; // the video's sound track the job takes, 1 for the first
     QString inputsFrom;            // absolute path of a list of inputs, one a line; "-": stdin
     bool dryRun = false;           // print each job's plan and commands, run nothing

@@ -9,11 +9,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,6 +163,38 @@ class OwnFolder {
     Descriptor lock_;
 };
 
+// The files the user named, as a start sees them: the copies whose entries hold one, and the
+// files themselves, by identity.
+class NamedFiles {
+  public:
+    explicit NamedFiles(const QStringList& paths) {
+        const QString root = QFileInfo(work_folders_root()).canonicalFilePath();
+        for (const QString& path : paths) {
+            if (path.isEmpty())
+                continue;
+            const QFileInfo info(path);
+            // A file that is not there yet (an output) is where its folder is.
+            const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+            for (const QString& place : {info.canonicalFilePath(), folder + u'/' + info.fileName()})
+                if (const QString owner = owner_holding(place, root); !owner.isEmpty())
+                    owners_.insert(owner);
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+                files_.emplace(st.st_dev, st.st_ino);
+        }
+    }
+    bool holdsOwner(const QString& owner) const { return owners_.count(owner) != 0; }
+    bool holdsFile(const QByteArray& path) const {
+        struct stat st {};
+        return !path.isEmpty() && ::stat(path.constData(), &st) == 0 &&
+               files_.count({st.st_dev, st.st_ino}) != 0;
+    }
+
+  private:
+    std::set<QString> owners_;
+    std::set<std::pair<dev_t, ino_t>> files_;
+};
+
 OwnFolder& own() {
     static OwnFolder folder;
     return folder;
@@ -219,11 +253,12 @@ void drop_own_record_if_done() {
         ::unlinkat(o.root(), entry(o.name(), WorkEntry::Record).constData(), 0);
 }
 
-int remove_ended_work_folders() {
+int remove_ended_work_folders(const QStringList& named) {
     const Descriptor root(::open(QFile::encodeName(work_folders_root()).constData(),
                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return 0;
+    const NamedFiles kept(named);
     std::map<QString, bool> owners; // the copies with entries here
     for (const QByteArray& name : folder_entries(root.get())) {
         QString owner;
@@ -233,6 +268,8 @@ int remove_ended_work_folders() {
     }
     int removed = 0;
     for (const auto& [owner, _] : owners) {
+        if (kept.holdsOwner(owner) || kept.holdsFile(read_record(root.get(), owner)))
+            continue;
         const QByteArray lockName = entry(owner, WorkEntry::Lock);
         const Descriptor lock(::openat(root.get(), lockName.constData(),
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));

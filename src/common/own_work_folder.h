@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // This copy's work folder's name, fixed for its life.
 QString own_work_folder_name();
@@ -27,5 +28,8 @@ void remove_own_recorded_output();
 void drop_own_record_if_done();
 
 // Removes the work folders of copies of the program that have ended, with what beside them
-// belongs to them and the temporary output each recorded. Returns how many.
-int remove_ended_work_folders();
+// belongs to them and the temporary output each recorded. Returns how many. A copy whose
+// entries hold one of the `named` paths (files the user named for this start), or whose record
+// names one of them, is left for a later start: the job refuses such a file, and the user must
+// find it where it was.
+int remove_ended_work_folders(const QStringList& named = {});

@@ -1,5 +1,7 @@
 #include "common/work_folder_rules.h"
 
+#include "common/helpers_rules.h"
+
 #include <QRegularExpression>
 #include <array>
 #include <utility>
@@ -41,4 +43,13 @@ QString work_entry_name(const QString& owner, WorkEntry kind) {
         if (entry == kind)
             return owner + QLatin1String(text);
     return {};
+}
+
+QString owner_holding(const QString& path, const QString& root) {
+    if (path == root || !path_inside_folder(path, root))
+        return {};
+    const qsizetype start = root.endsWith(u'/') ? root.size() : root.size() + 1;
+    QString owner;
+    work_entry_kind(path.mid(start).section(u'/', 0, 0), &owner);
+    return owner;
 }

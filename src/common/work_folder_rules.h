@@ -21,3 +21,6 @@ QString own_folder_name(qint64 pid, const QString& token);
 WorkEntry work_entry_kind(const QString& name, QString* owner = nullptr);
 // The name of `kind`'s entry for the work folder `owner`.
 QString work_entry_name(const QString& owner, WorkEntry kind);
+// The work folder whose entries in the root hold `path` (an entry itself, or anything below one);
+// both paths canonical. Empty when the path lies in none.
+QString owner_holding(const QString& path, const QString& root);

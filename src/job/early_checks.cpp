@@ -1,6 +1,7 @@
 #include "job/early_checks.h"
 
 #include "common/file_names.h"
+#include "common/folder_tree.h"
 #include "common/helpers_rules.h"
 #include "common/work_folder_rules.h"
 #include "common/workfolder.h"
@@ -20,7 +21,9 @@
 #include <QRadioButton>
 #include <QStorageInfo>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +61,37 @@ Disk disk_of(const QString& path) {
     return disk;
 }
 
+QByteArray real_path(const QString& path) {
+    char* real = ::realpath(file_system_bytes(path).constData(), nullptr);
+    const QByteArray bytes(real);
+    std::free(real);
+    return bytes;
+}
+
+// Whether two real paths of existing files lead to one entry: from the first part in which
+// they differ, each part is looked up in its folder's listing.
+bool one_listed_entry(const QByteArray& a, const QByteArray& b) {
+    const QList<QByteArray> pa = a.split('/');
+    const QList<QByteArray> pb = b.split('/');
+    if (a.isEmpty() || b.isEmpty() || pa.size() != pb.size())
+        return false;
+    QByteArray folder;
+    for (qsizetype i = 1; i < pa.size(); ++i) {
+        QByteArray part = pa[i];
+        if (pa[i] != pb[i]) {
+            const Descriptor opened = open_folder(folder.isEmpty() ? QByteArray("/") : folder);
+            if (!opened.valid())
+                return false;
+            const std::vector<QByteArray> entries = folder_entries(opened.get());
+            part = listed_entry(pa[i], entries);
+            if (part.isEmpty() || part != listed_entry(pb[i], entries))
+                return false;
+        }
+        folder += '/' + part;
+    }
+    return true;
+}
+
 } // namespace
 
 QString other_audio_problem(const QString& path) {
@@ -66,6 +100,11 @@ QString other_audio_problem(const QString& path) {
         return QStringLiteral("The audio file %1 does not exist.").arg(path);
     if (!info.isFile())
         return QStringLiteral("The audio file %1 is not a file.").arg(path);
+    if (const QString work = work_folder_holding(path); !work.isEmpty())
+        return QStringLiteral("The audio file %1 is inside Tolvane's work folder %2, which every "
+                              "reverse job empties. Please move it to another folder and choose "
+                              "it from there.")
+            .arg(path, work);
     std::vector<ffoptions::Option> none;
     ffexpected::Input facts;
     QString error;
@@ -106,12 +145,52 @@ QString output_format_problem(const QString& outputPath) {
     return {};
 }
 
+QString output_name_problem(const QString& outputPath) {
+    const QByteArray path = file_system_bytes(outputPath);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0)
+        return {};
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return {};
+        if (name_refused(error))
+            return QStringLiteral("The file system of the folder %1 does not take the name %2 "
+                                  "(%3). Please choose another name for the reversed video: FAT "
+                                  "and NTFS disks take none of the characters \\ : * ? \" < > |.")
+                .arg(holding_folder(outputPath), QFileInfo(outputPath).fileName(),
+                     system_reason(error));
+        return QStringLiteral("%1 cannot be created (%2). Please choose another name or folder "
+                              "for the reversed video.")
+            .arg(outputPath, system_reason(error));
+    }
+    struct stat made {};
+    const bool madeHere = ::fstat(fd, &made) == 0;
+    ::close(fd);
+    // Only the file made here goes, should another have taken the name meanwhile.
+    if (madeHere && ::lstat(path.constData(), &st) == 0 && st.st_dev == made.st_dev &&
+        st.st_ino == made.st_ino)
+        ::unlink(path.constData());
+    return {};
+}
+
 bool same_file(const QString& a, const QString& b) {
     if (a == b)
         return true;
     struct stat sa {};
     struct stat sb {};
-    return stat_of(a, sa) && stat_of(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (!stat_of(a, sa) || !stat_of(b, sb) || sa.st_dev != sb.st_dev)
+        return false;
+    if (sa.st_ino == sb.st_ino)
+        return true;
+    // A file system that ignores letter case (FAT, exFAT, NTFS) finds a file under any case of
+    // its name, and through FUSE each of those names may get an inode of its own.
+    const QByteArray ra = real_path(a);
+    const QByteArray rb = real_path(b);
+    return QString::fromUtf8(ra).compare(QString::fromUtf8(rb), Qt::CaseInsensitive) == 0 &&
+           one_listed_entry(ra, rb);
 }
 
 int64_t one_frame_bytes(const QString& source, const Segment& segment) {
@@ -168,7 +247,7 @@ SpaceInputs space_inputs(const JobPlan& plan) {
         in.channels = plan.facts.channels;
     }
     in.extractSound = plan.extractsSound();
-    in.reverseSound = plan.settings.sound == SoundSource::Reverse;
+    in.reverseSound = plan.reversesSound();
     in.outputSound = plan.planned.sound;
     in.outputTimeFactor =
         plan.segment.lengthUs > 0 ? double(plan.planned.durationUs) / plan.segment.lengthUs : 1;

@@ -9,14 +9,21 @@
 
 struct JobPlan;
 
-// The replacement sound: a readable file in which FFmpeg finds sound.
+// The replacement sound: a readable file in which FFmpeg finds sound, outside every work
+// folder.
 QString other_audio_problem(const QString& path);
 // The output's folder exists and this user can write in it.
 QString output_folder_problem(const QString& outputPath);
 // FFmpeg knows a container for the output's name, and that container is one file.
 QString output_format_problem(const QString& outputPath);
 
-// Whether the two names are one file: the same text, or the same device and inode.
+// Whether the output's name can be created in its folder: the message when its file system
+// refuses it. A file of that name that is already there is left alone; a test file made under
+// the name is removed at once.
+QString output_name_problem(const QString& outputPath);
+
+// Whether the two names are one file: the same text, the same device and inode, or, where the
+// file system ignores letter case, names its folders list as one entry.
 bool same_file(const QString& a, const QString& b);
 
 // One picture from the middle of the segment encoded with the extraction's own options, into

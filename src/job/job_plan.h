@@ -4,7 +4,9 @@
 // it: the chosen pictures, each once, in reverse order, in step with the chosen sound.
 
 #include "common/file_identity.h"
+#include "job/boomerang_rules.h"
 #include "job/reverse_rules.h"
+#include "settings/animated_rules.h"
 #include "settings/output_rules.h"
 
 #include <QString>
@@ -42,10 +44,23 @@ struct JobPlan {
     AssemblySettings settings; // the sound, the speeds, the size; source and output paths
     QString output;            // the chosen file
     QString extension;         // its extension, dot included, as the user wrote it
+    // A looping animated picture in place of a video; it holds no sound, so a sound chosen for
+    // it is left out (`settings.sound` is Mute) and the user told.
+    AnimatedFormat animated = AnimatedFormat::None;
+    bool soundLeftOut = false;
     PlannedOutput planned;
 
     bool extractsSound() const {
         return settings.sound == SoundSource::Original || settings.sound == SoundSource::Reverse;
     }
     int64_t pictures() const { return extraction.frames; }
+    // Forward, then backward, this many times, from the same images; 0: backward only.
+    int boomerangLoops() const { return settings.boomerangLoops; }
+    // The pictures the assembly reads: the segment's, or the boomerang's.
+    int64_t assembledPictures() const { return boomerang_pictures(pictures(), boomerangLoops()); }
+    // The sound is reversed before the assembly: for "Reverse Sound", and for a boomerang of
+    // the video's own sound, which goes back with its pictures.
+    bool reversesSound() const {
+        return settings.sound == SoundSource::Reverse || (boomerangLoops() > 0 && extractsSound());
+    }
 };

@@ -20,6 +20,6 @@ void JobLock::release() {
     drop_own_record_if_done();
 }
 
-int clear_stale_job() {
-    return remove_ended_work_folders();
+int clear_stale_job(const QStringList& named) {
+    return remove_ended_work_folders(named);
 }

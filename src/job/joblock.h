@@ -5,6 +5,7 @@
 // folders of their own and run at the same time.
 
 #include <QString>
+#include <QStringList>
 
 class JobLock {
   public:
@@ -21,5 +22,6 @@ class JobLock {
 
 // Run at start-up: removes the work folders of copies of the program that have ended (killed,
 // or the machine went down), with the temporary outputs their jobs recorded. Folders of
-// running copies are left alone. Returns how many were removed.
-int clear_stale_job();
+// running copies are left alone, and so are those that hold a file in `named` (what the command
+// line names), which the job then refuses. Returns how many were removed.
+int clear_stale_job(const QStringList& named = {});

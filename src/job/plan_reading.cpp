@@ -13,6 +13,7 @@ JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
     plan.source = settings.sourcePath;
     plan.sourceIdentity = file_identity(plan.source);
     plan.settings = settings;
+    plan_animated_output(plan);
     plan.videoStream = decoder.FirstVideoStream();
     if (plan.extractsSound())
         plan.soundStream = decoder.ChosenAudioStream();
@@ -33,9 +34,10 @@ JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
                       decoder.InputSeekBefore(segment.startUs));
     plan.output = settings.outputPath;
     plan.extension = file_extension(plan.output);
-    const OutputPictures pictures = output_pictures(settings, plan.facts, plan.pictures());
+    const OutputPictures pictures =
+        output_pictures(plan.settings, plan.facts, plan.assembledPictures());
     plan.planned =
-        planned_output(plan.pictures(), plan.rate, plan.settings,
+        planned_output(plan.assembledPictures(), plan.rate, plan.settings,
                        ffverify::takes_sound(plan.output), carried_rate(pictures).repeats);
     return plan;
 }

@@ -27,8 +27,18 @@ PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySetti
     return out;
 }
 
+void plan_animated_output(JobPlan& plan) {
+    plan.animated = animated_format(plan.settings.outputPath);
+    if (plan.animated != AnimatedFormat::None && plan.settings.sound != SoundSource::Mute) {
+        plan.soundLeftOut = true;
+        plan.settings.sound = SoundSource::Mute;
+    }
+}
+
 QString assembly_plan_options(const JobPlan& plan) {
-    QString text = QStringLiteral(" -map 0:v:0");
+    QString text = plan.animated == AnimatedFormat::Gif
+                       ? QStringLiteral(" -map ") + QLatin1String(GIF_PICTURES)
+                       : QStringLiteral(" -map 0:v:0");
     if (plan.planned.sound)
         text +=
             QStringLiteral(" -map 1:a:%1")
@@ -51,18 +61,27 @@ QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolde
 }
 
 TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath) {
-    TaskPlan task{{{workFolder + QStringLiteral("/from%d.jpg"),
-                    image_input_options(plan.rate.num, plan.rate.den)}},
+    const bool boomerang = plan.boomerangLoops() > 0;
+    const TaskPlan::Input images{
+        workFolder + u'/' +
+            (boomerang ? QLatin1String(BOOMERANG_IMAGES) : QLatin1String("from%d.jpg")),
+        image_input_options(plan.rate.num, plan.rate.den)};
+    TaskPlan task{{images},
                   writingPath,
                   assembly_output_options(plan.settings, plan.facts) + assembly_plan_options(plan)};
+    // A GIF's palette is made from the images read a second time (gif_filter_graph).
+    if (plan.animated == AnimatedFormat::Gif)
+        task.inputs.append(images);
+    const QString ownSound = boomerang ? QLatin1String(BOOMERANG_SOUND)
+                             : plan.settings.sound == SoundSource::Reverse
+                                 ? QStringLiteral("backward.wav")
+                                 : QStringLiteral("original.wav");
     switch (plan.settings.sound) {
     case SoundSource::Mute:
         break;
     case SoundSource::Original:
-        task.inputs.append({workFolder + QStringLiteral("/original.wav"), {}});
-        break;
     case SoundSource::Reverse:
-        task.inputs.append({workFolder + QStringLiteral("/backward.wav"), {}});
+        task.inputs.append({workFolder + u'/' + ownSound, {}});
         break;
     case SoundSource::Other:
         task.inputs.append({plan.otherAudio, {}});
@@ -73,7 +92,12 @@ TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QSt
 
 ffverify::Expected expected_output(const JobPlan& plan) {
     const PlannedOutput& p = plan.planned;
-    return {p.sound, p.durationUs, p.pictures, p.picturesMax};
+    return {p.sound,
+            p.durationUs,
+            p.pictures,
+            p.picturesMax,
+            plan.animated != AnimatedFormat::None,
+            grid_time(1, plan.rate)};
 }
 
 QString missing_images_problem(int64_t found, const JobPlan& plan) {

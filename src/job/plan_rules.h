@@ -20,6 +20,10 @@
 PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySettings& settings,
                              bool outputTakesSound, int repeats = 1);
 
+// An animated output (.gif, .webp) in the plan: its format, and a sound chosen for it left out,
+// which such a file cannot hold.
+void plan_animated_output(JobPlan& plan);
+
 // The assembly's own options: the images' pictures and the chosen sound, nothing else
 // (" -map 0:v:0 -map 1:a:0"), at a constant rate, for the planned time
 // (" -fps_mode cfr -t 00:00:04.000000"; the sound of some containers runs on a little past the

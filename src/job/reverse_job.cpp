@@ -89,7 +89,7 @@ void ReverseJob::extractionEnded(const TTerminateInfo& info) {
 void ReverseJob::chooseSound() {
     if (cancelled_)
         return end(Outcome::Cancelled);
-    if (plan_.settings.sound != SoundSource::Reverse)
+    if (!plan_.reversesSound())
         return emit handOver(Step::ShowRenaming);
     showStage(REVERSING_SOUND, false);
     emit handOver(Step::ReverseSound);
@@ -98,7 +98,10 @@ void ReverseJob::chooseSound() {
 void ReverseJob::reverseSound() {
     if (cancelled_)
         return end(Outcome::Cancelled);
-    if (!transform_.Reverse(workFile("original.wav"), workFile("backward.wav")))
+    const bool written = plan_.boomerangLoops() > 0 ? joinBoomerangSound()
+                                                    : transform_.Reverse(workFile("original.wav"),
+                                                                         workFile("backward.wav"));
+    if (!written)
         fail(APP_TITLE, stage_failure_text(transform_.LastError(), work_folder()),
              MessageIcon::Error);
 }
@@ -136,6 +139,9 @@ void ReverseJob::renameFrames() {
         return fail("Error", "The work folder " + work_folder() + " is gone.", MessageIcon::Error);
     if (const QString problem = missing_images_problem(result.renamed, plan_); !problem.isEmpty())
         return fail("Error", problem, MessageIcon::Error);
+    if (plan_.boomerangLoops() > 0)
+        if (const QString problem = linkBoomerangImages(); !problem.isEmpty())
+            return fail("Error", problem, MessageIcon::Error);
     emit handOver(Step::Assembly);
 }
 

@@ -7,9 +7,10 @@
 //  1. start: the extraction's tasks, the pictures to numbered images and the chosen sound to a
 //     WAV file, both of exactly the plan's streams and times.
 //  2. extractionEnded: every image is there and the source did not change; hands over to
-//  3. chooseSound, which hands over to reverseSound for "Reverse Sound" (soundReversed follows)
-//     or straight on to
-//  4. showRenaming and renameFrames: the images into reverse order, every one of them;
+//  3. chooseSound, which hands over to reverseSound for "Reverse Sound" or a boomerang of the
+//     video's sound (soundReversed follows) or straight on to
+//  4. showRenaming and renameFrames: the images into reverse order, every one of them, and a
+//     boomerang's images named in its order;
 //  5. startAssembly: the reversed images and the chosen sound into the output, written under a
 //     hidden name; assemblyEnded checks it against the plan, puts it in place and hands over to
 //     the end message.
@@ -101,6 +102,11 @@ class ReverseJob : public QObject {
     QString extractedProblem() const;
     // Puts the checked output in place; the failure's text, empty on success.
     QString assemblyTaskEnded(const TTerminateInfo& info);
+    // A boomerang's own files (boomerang_stage.cpp): its sound, forward and back, from
+    // "original.wav" (false with the transform's error), and its images as second names of the
+    // renamed ones (the failure's text, empty on success).
+    bool joinBoomerangSound();
+    QString linkBoomerangImages();
     void startEncoder(TFFEncoder& encoder, RunningEncoder which, const QString& stage,
                       bool lastStage);
     bool encoderProgress(const TProgressInfo& info);

@@ -1,6 +1,7 @@
 #include "job/reverse_rules.h"
 
 #include "common/helpers_rules.h"
+#include "settings/animated_rules.h"
 #include "source/loading_rules.h"
 
 #include <QStringList>
@@ -55,7 +56,9 @@ SaveDialogSetup save_dialog_setup(const QString& sourcePath, bool startAtMinimum
     }
 
     const QString defaultUpper = setup.defaultExt.toUpper();
-    for (const QString& pattern : OUTPUT_EXTENSIONS.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    // The animated pictures follow the videos.
+    for (const QString& pattern :
+         (OUTPUT_EXTENSIONS + ANIMATED_EXTENSIONS).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = pattern.mid(2);
         if (name.toUpper() != defaultUpper)
             setup.filter += filter_entry(name);

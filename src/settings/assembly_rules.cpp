@@ -1,6 +1,7 @@
 // The output option text of the assembly, declared in output_rules.h.
 #include "settings/output_rules.h"
 
+#include "settings/animated_rules.h"
 #include "source/loading_rules.h"
 
 #include <algorithm>
@@ -27,6 +28,9 @@ int next_even(int value) {
 }
 
 QString codec_options(const AssemblySettings& settings, const SourceFacts& source) {
+    if (const AnimatedFormat animated = animated_format(settings.outputPath);
+        animated != AnimatedFormat::None)
+        return animated_codec_options(animated);
     const QString sourceExt = file_extension(settings.sourcePath).toLower();
     const QString outputExt = file_extension(settings.outputPath).toLower();
     QString text = ffcodec_rule(settings.outputPath, source);
@@ -74,6 +78,12 @@ SizePieces scaled(const SizeText& size) {
             whole_number(size.width), whole_number(size.height)};
 }
 
+SizeText crop_size(const AssemblySettings& settings, const SourceFacts& source) {
+    return adjusted(QString::number(settings.cropRight - settings.cropLeft),
+                    QString::number(settings.cropBottom - settings.cropTop), settings.outputPath,
+                    source.infoText);
+}
+
 SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& source) {
     const QString& output = settings.outputPath;
     switch (settings.frameSize) {
@@ -94,9 +104,7 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
         return scaled(size);
     }
     case FrameSizeMode::Crop: {
-        const SizeText size = adjusted(QString::number(settings.cropRight - settings.cropLeft),
-                                       QString::number(settings.cropBottom - settings.cropTop),
-                                       output, source.infoText);
+        const SizeText size = crop_size(settings, source);
         return {QStringLiteral(",crop=%1:%2:%3:%4")
                     .arg(size.width, size.height)
                     .arg(settings.cropLeft)
@@ -109,9 +117,20 @@ SizePieces frame_size(const AssemblySettings& settings, const SourceFacts& sourc
     return {};
 }
 
-// The frame-size pieces; outputs outside the output list keep the source's size.
+// The frame-size pieces; outputs outside the output list keep the source's size, and animated
+// outputs at the Original size are kept within their width limit.
 SizePieces output_size(const AssemblySettings& settings, const SourceFacts& source) {
-    if (!extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS))
+    const bool animated = animated_format(settings.outputPath) != AnimatedFormat::None;
+    if (animated && settings.frameSize == FrameSizeMode::Original) {
+        const PictureSize size = within_width(source.width, source.height);
+        if (size.width == source.width)
+            return {{}, {}, source.width, source.height};
+        return {QStringLiteral(",scale=%1:%2").arg(size.width).arg(size.height),
+                {},
+                size.width,
+                size.height};
+    }
+    if (!animated && !extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS))
         return {{}, {}, source.width, source.height};
     return frame_size(settings, source);
 }
@@ -146,6 +165,15 @@ OutputPictures pictures_of(const AssemblySettings& settings, const SourceFacts& 
 }
 
 } // namespace
+
+std::optional<CropCut> crop_cut(const AssemblySettings& settings, const SourceFacts& source) {
+    if (settings.frameSize != FrameSizeMode::Crop ||
+        !extension_in_list(file_extension(settings.outputPath), OUTPUT_EXTENSIONS))
+        return std::nullopt;
+    const SizeText size = crop_size(settings, source);
+    return CropCut{settings.cropLeft, settings.cropTop, whole_number(size.width),
+                   whole_number(size.height)};
+}
 
 OutputPictures output_pictures(const AssemblySettings& settings, const SourceFacts& source,
                                int64_t segmentFrames) {
@@ -190,7 +218,10 @@ QString assembly_output_options(const AssemblySettings& settings, const SourceFa
     options += size.aspect;
     videoChain += matrix_piece(source.picture, codec);
 
-    options += filter_option(" -vf ", videoChain);
+    if (animated_format(settings.outputPath) == AnimatedFormat::Gif)
+        options += QStringLiteral(" -filter_complex ") + gif_filter_graph(videoChain);
+    else
+        options += filter_option(" -vf ", videoChain);
     options += filter_option(" -af ", audioChain);
     return options;
 }

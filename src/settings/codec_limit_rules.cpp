@@ -1,5 +1,7 @@
 #include "settings/codec_limit_rules.h"
 
+#include "settings/animated_rules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -204,6 +206,8 @@ QString codec_limit_options(const OutputPictures& pictures) {
 }
 
 QString codec_limit_problem(const OutputPictures& pictures) {
+    if (const QString problem = animated_rate_problem(pictures); !problem.isEmpty())
+        return problem;
     if (const std::vector<FrameRate>* table = rate_table(pictures.videoCodec))
         if (const QString problem = rate_problem(pictures, *table); !problem.isEmpty())
             return problem;

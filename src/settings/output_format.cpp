@@ -44,6 +44,7 @@ AssemblySettings Tmain::assembly_settings() const {
     s.otherAudioPath = edit_otheraudio->text();
     s.outputPath = output_path;
     s.containerVideoCodec = ffoutput::default_video_codec(output_path);
+    s.boomerangLoops = ck_boomerang->isChecked() ? boomerang_loops : 0;
     return s;
 }
 

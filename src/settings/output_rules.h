@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 struct SourceFacts {
     QString infoText;    // the decoder's description of the source; empty when none
@@ -72,6 +73,8 @@ struct AssemblySettings {
     QString otherAudioPath; // the sound of "Other Audio File"
     // The video codec FFmpeg gives the output when the options name none ("mpeg1video").
     QString containerVideoCodec;
+    // A boomerang: the segment forward, then backward, this many times; 0 for none.
+    int boomerangLoops = 0;
 };
 
 // The whole output option text: " -y" ... " -vf ..." " -af apad...". A tempo above
@@ -82,6 +85,14 @@ QString assembly_output_options(const AssemblySettings& settings, const SourceFa
 // extension whose video bit rate is known and within the file's; 0 when it is encoded at a
 // quality instead.
 int32_t output_video_bit_rate(const AssemblySettings& settings, const SourceFacts& source);
+
+// The rectangle the crop filter cuts from each picture: the crop area's size as the output's
+// format takes it (even, or a multiple of 4), from the area's top left corner. None when the
+// output is not cropped.
+struct CropCut {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::optional<CropCut> crop_cut(const AssemblySettings& settings, const SourceFacts& source);
 
 // The pictures the assembly writes for a segment of `segmentFrames` frames of the job's rate:
 // the video codec, the picture size and how many frames they last after the motion change.

@@ -105,40 +105,80 @@ QString seek(SNDFILE* in, sf_count_t frame) {
                                                  : sound_error(in, "Cannot seek in the sound file");
 }
 
+// `count` frames of `channels` channels as two channels, in reverse order when `reversed`.
+template <typename T>
+void to_stereo(const T* block, sf_count_t count, int channels, const StereoMix& mix, bool reversed,
+               T* stereo) {
+    const auto frame = [&](sf_count_t i) {
+        return block + (reversed ? count - 1 - i : i) * channels;
+    };
+    if (mix.isCopy()) {
+        for (sf_count_t i = 0; i < count; ++i) {
+            stereo[size_t(i) * 2] = frame(i)[0];
+            stereo[size_t(i) * 2 + 1] = frame(i)[channels - 1];
+        }
+        return;
+    }
+    for (sf_count_t i = 0; i < count; ++i)
+        for (int side = 0; side < 2; ++side) {
+            double sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += mix.weight(c, side) * double(frame(i)[c]);
+            stereo[size_t(i) * 2 + side] = mixed<T>(sum);
+        }
+}
+
 // Reads `in` block by block from its end, turns each block round and writes it as two
 // channels to `out`.
 template <typename T>
 QString reverse_blocks(SNDFILE* in, const SF_INFO& info, SNDFILE* out, const StereoMix& mix,
                        const std::function<void(int)>& percent) {
-    const int channels = info.channels;
-    std::vector<T> block(size_t(kBlockFrames) * channels);
+    std::vector<T> block(size_t(kBlockFrames) * info.channels);
     std::vector<T> stereo(size_t(kBlockFrames) * 2);
     return walk_from_end(info.frames, percent, [&](sf_count_t start, sf_count_t count) {
         if (QString error = seek(in, start); !error.isEmpty())
             return error;
         if (read_frames(in, block.data(), count) != count)
             return sound_error(in, "The sound file ends before its stated length");
-        if (mix.isCopy()) {
-            for (sf_count_t i = 0; i < count; ++i) {
-                const T* frame = block.data() + (count - 1 - i) * channels;
-                stereo[size_t(i) * 2] = frame[0];
-                stereo[size_t(i) * 2 + 1] = frame[channels - 1];
-            }
-        } else {
-            for (sf_count_t i = 0; i < count; ++i) {
-                const T* frame = block.data() + (count - 1 - i) * channels;
-                for (int side = 0; side < 2; ++side) {
-                    double sum = 0;
-                    for (int c = 0; c < channels; ++c)
-                        sum += mix.weight(c, side) * double(frame[c]);
-                    stereo[size_t(i) * 2 + side] = mixed<T>(sum);
-                }
-            }
-        }
+        to_stereo(block.data(), count, info.channels, mix, true, stereo.data());
         if (write_frames(out, stereo.data(), count) != count)
             return sound_error(out, "Cannot write the reversed sound");
         return QString();
     });
+}
+
+// Reads the pieces one after the other, each block turned round in a reversed piece, and writes
+// them as two channels to `out`.
+template <typename T>
+QString join_blocks(SNDFILE* in, const SF_INFO& info, SNDFILE* out, const StereoMix& mix,
+                    const QVector<SoundPiece>& pieces, const std::function<void(int)>& percent) {
+    std::vector<T> block(size_t(kBlockFrames) * info.channels);
+    std::vector<T> stereo(size_t(kBlockFrames) * 2);
+    int64_t total = 0;
+    for (const SoundPiece& piece : pieces)
+        total += piece.count;
+    int64_t done = 0;
+    int reported = 0;
+    for (const SoundPiece& piece : pieces) {
+        for (sf_count_t left = piece.count; left > 0;) {
+            const sf_count_t count = std::min(kBlockFrames, left);
+            // A reversed piece is read from its end.
+            const sf_count_t start =
+                piece.reversed ? piece.first + left - count : piece.first + piece.count - left;
+            if (QString error = seek(in, start); !error.isEmpty())
+                return error;
+            if (read_frames(in, block.data(), count) != count)
+                return sound_error(in, "The sound file ends before its stated length");
+            to_stereo(block.data(), count, info.channels, mix, piece.reversed, stereo.data());
+            if (write_frames(out, stereo.data(), count) != count)
+                return sound_error(out, "Cannot write the joined sound");
+            left -= count;
+            done += count;
+            if (const int now = int(done * 100 / total); now != reported && percent)
+                percent(reported = now);
+        }
+    }
+    return {};
 }
 
 // Stereo integer PCM whose output keeps the input's sample format needs no conversion: its
@@ -249,8 +289,13 @@ bool same_file(const QFileInfo& a, const QFileInfo& b) {
 
 } // namespace
 
-AudioReverseResult reverse_audio_file(const QString& input, const QString& output,
-                                      const std::function<void(int)>& percent) {
+namespace {
+
+// Opens `input` and writes `output` as two channels by `write(in, info, out, outInfo, samples,
+// mix)`, which returns its failure; a partial output is removed.
+template <typename Write>
+AudioReverseResult write_stereo(const QString& input, const QString& output,
+                                const std::function<void(int)>& percent, Write write) {
     const QFileInfo inputInfo(input), outputInfo(output);
     if (same_file(inputInfo, outputInfo))
         return {false, "The reversed sound cannot replace its own source"};
@@ -285,7 +330,7 @@ AudioReverseResult reverse_audio_file(const QString& input, const QString& outpu
 
     if (percent)
         percent(0);
-    QString error = reverse_samples(in, info, out, outInfo, format.samples, mix, percent);
+    QString error = write(in, info, out, outInfo, format.samples, mix);
     sf_close(in);
     if (sf_close(out) != 0 && error.isEmpty())
         error = "Cannot finish writing the reversed sound";
@@ -294,6 +339,50 @@ AudioReverseResult reverse_audio_file(const QString& input, const QString& outpu
         return {false, error};
     }
     return {true, {}};
+}
+
+} // namespace
+
+AudioReverseResult reverse_audio_file(const QString& input, const QString& output,
+                                      const std::function<void(int)>& percent) {
+    return write_stereo(input, output, percent,
+                        [&](SNDFILE* in, const SF_INFO& info, SNDFILE* out, const SF_INFO& outInfo,
+                            Samples samples, const StereoMix& mix) {
+                            return reverse_samples(in, info, out, outInfo, samples, mix, percent);
+                        });
+}
+
+AudioReverseResult join_sound_pieces(const QString& input, const QVector<SoundPiece>& pieces,
+                                     const QString& output,
+                                     const std::function<void(int)>& percent) {
+    return write_stereo(
+        input, output, percent,
+        [&](SNDFILE* in, const SF_INFO& info, SNDFILE* out, const SF_INFO&, Samples samples,
+            const StereoMix& mix) {
+            for (const SoundPiece& piece : pieces)
+                if (piece.first < 0 || piece.count < 0 || piece.first + piece.count > info.frames)
+                    return QString("The sound file holds %1 samples, not the %2 to %3 asked for")
+                        .arg(info.frames)
+                        .arg(piece.first)
+                        .arg(piece.first + piece.count);
+            switch (samples) {
+            case Samples::Short:
+                return join_blocks<short>(in, info, out, mix, pieces, percent);
+            case Samples::Int:
+                return join_blocks<int>(in, info, out, mix, pieces, percent);
+            default:
+                return join_blocks<double>(in, info, out, mix, pieces, percent);
+            }
+        });
+}
+
+int64_t sound_frames(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return -1;
+    sf_close(file);
+    return info.frames;
 }
 
 int64_t wav_length_us(const QString& path) {
@@ -305,6 +394,17 @@ int64_t wav_length_us(const QString& path) {
     if (info.samplerate <= 0)
         return -1;
     return static_cast<int64_t>(info.frames) * 1000000 / info.samplerate;
+}
+
+bool TAudioTransform2::Join(const QString& input, const QVector<SoundPiece>& pieces,
+                            const QString& output) {
+    const AudioReverseResult result = join_sound_pieces(
+        input, pieces, output, [this](int percent) { emit OnTransformBlock(percent); });
+    lastError_ = result.error;
+    if (!result.ok)
+        return false;
+    emit OnEndTransform();
+    return true;
 }
 
 bool TAudioTransform2::Reverse(const QString& input, const QString& output) {

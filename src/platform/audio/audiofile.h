@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVector>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,23 @@ struct AudioReverseResult {
 AudioReverseResult reverse_audio_file(const QString& input, const QString& output,
                                       const std::function<void(int)>& percent);
 
+// A run of `count` sample frames of a sound from frame `first`, played forward or reversed.
+struct SoundPiece {
+    int64_t first = 0, count = 0;
+    bool reversed = false;
+    bool operator==(const SoundPiece&) const = default;
+};
+// Writes `output` as the `pieces` of `input` one after the other, as two channels in the
+// format reverse_audio_file writes; streamed in blocks like it. Returns false with `error` set
+// when a piece lies outside the input or the files cannot be read or written; a partial output
+// is removed then.
+AudioReverseResult join_sound_pieces(const QString& input, const QVector<SoundPiece>& pieces,
+                                     const QString& output,
+                                     const std::function<void(int)>& percent);
+
+// How many sample frames the sound of a file libsndfile reads holds; -1 when it cannot be read.
+int64_t sound_frames(const QString& path);
+
 // How long the sound of a file libsndfile reads lasts, in microseconds; -1 when it cannot be
 // read.
 int64_t wav_length_us(const QString& path);
@@ -31,6 +49,8 @@ class TAudioTransform2 : public QObject {
     // OnEndTransform follows once the output is complete and closed. Returns false with
     // LastError set on failure (no end notice then).
     bool Reverse(const QString& input, const QString& output);
+    // Writes `output` as the `pieces` of `input`, reporting as Reverse does.
+    bool Join(const QString& input, const QVector<SoundPiece>& pieces, const QString& output);
     QString LastError() const { return lastError_; }
 
   signals:

@@ -1,5 +1,6 @@
 #include "platform/ffmpeg/ffverify.h"
 
+#include "platform/ffmpeg/animation_file_rules.h"
 #include "platform/ffmpeg/fferror.h"
 
 #include <QFile>
@@ -49,6 +50,31 @@ QString seconds_apart(int64_t us) {
            (us < 0 ? " s before" : " s after");
 }
 
+// An animated WebP file: one picture stream of its frames, from 0 to the end of the last.
+OutputFacts read_webp_output(QFile& file) {
+    OutputFacts facts;
+    const animation_file::WebpAnimation animation = animation_file::read_webp(
+        [&file](int64_t offset, int64_t length) {
+            return file.seek(offset) ? file.read(length) : QByteArray();
+        },
+        file.size());
+    if (!animation.problem.isEmpty()) {
+        facts.openError = QString::fromUtf8(animation.problem);
+        return facts;
+    }
+    facts.videoStreams = 1;
+    facts.loopCount = animation.loopCount;
+    facts.frameTimesUs = animation.frameTimesUs;
+    for (const int64_t time : animation.frameTimesUs) {
+        facts.video.end += time;
+        facts.video.longestPacket = std::max(facts.video.longestPacket, time);
+        ++facts.video.packets;
+    }
+    return facts;
+}
+
+constexpr qint64 kGifHead = 65536; // enough for the blocks before a GIF's first picture
+
 } // namespace
 
 bool takes_sound(const QString& path) {
@@ -60,6 +86,13 @@ bool takes_sound(const QString& path) {
 
 OutputFacts read_output(const QString& path) {
     OutputFacts facts;
+    QByteArray head;
+    if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+        head = file.read(kGifHead);
+        if (animation_file::is_webp(head))
+            return read_webp_output(file);
+    }
+    facts.loopCount = animation_file::gif_loop_count(head);
     AVFormatContext* ctx = nullptr;
     int code = avformat_open_input(&ctx, QFile::encodeName(path).constData(), nullptr, nullptr);
     if (code < 0) {
@@ -114,14 +147,21 @@ QString problem(const OutputFacts& facts, const Expected& expected) {
         return QString("holds %1 sound streams where one was expected").arg(facts.soundStreams);
     if (facts.otherStreams > 0)
         return "holds streams that were not chosen";
+    const int64_t pictures =
+        facts.frameTimesUs.isEmpty()
+            ? facts.video.packets
+            : animation_file::pictures_shown(facts.frameTimesUs, expected.pictureUs);
     const int64_t most = std::max(expected.pictures, expected.picturesMax);
-    if (expected.pictures >= 0 &&
-        (facts.video.packets < expected.pictures || facts.video.packets > most))
+    if (expected.pictures >= 0 && (pictures < expected.pictures || pictures > most))
         return QString("holds %1 pictures where %2 were expected")
-            .arg(facts.video.packets)
+            .arg(pictures)
             .arg(most > expected.pictures ? QString("%1 to %2").arg(expected.pictures).arg(most)
                                           : QString::number(expected.pictures));
-    const int64_t frameInterval = facts.video.span() / facts.video.packets;
+    if (expected.loopsForever && facts.loopCount != 0)
+        return facts.loopCount
+                   ? QString("loops %1 times where it should loop forever").arg(*facts.loopCount)
+                   : QString("plays once where it should loop forever");
+    const int64_t frameInterval = facts.video.span() / std::max<int64_t>(1, pictures);
     // A sound encoder's start delay, up to a packet, is not recorded by every container.
     if (expected.sound &&
         std::abs(facts.sound.start - facts.video.start) > frameInterval + facts.sound.longestPacket)
