@@ -101,7 +101,7 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
         return std::nullopt;
     JobPlan plan = read_plan(source, segment);
     if (const QString problem =
-            space_problem(space_inputs(plan), folder, QFileInfo(output_path).absolutePath());
+            plan_disk_use(plan, *Decoder, folder, QFileInfo(output_path).absolutePath());
         !problem.isEmpty())
         return refuse(problem);
     return plan;

@@ -11,6 +11,7 @@
 #include "common/file_name_rules.h"
 #include "common/file_names.h"
 #include "common/program.h"
+#include "common/work_place.h"
 #include "job/joblock.h"
 #include "job/p_batchaudioc.h"
 #include "settings/p_setcrop.h"
@@ -35,6 +36,7 @@ void open_given_file(Tmain& main, const QString& path) {
 int run_tolvane(int argc, char** argv) {
     // Read before the window's toolkit starts, so that --help and --version need no display.
     const CommandLine command = parse_command_line(arguments_of(argc, argv), current_folder());
+    set_work_place(command.work);
     // The cache folder's name, where files whose names are not UTF-8 get their aliases.
     QCoreApplication::setApplicationName("tolvane");
     if (command.action == CommandLine::Action::Reverse) {

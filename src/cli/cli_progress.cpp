@@ -28,6 +28,7 @@ int terminal_columns(int fd) {
 ProgressPrinter::ProgressPrinter(std::FILE* out, int columns) : out_(out), columns_(columns) {}
 
 void ProgressPrinter::watch(const ReverseJob& job) {
+    job_ = &job;
     connect(&job, &ReverseJob::stageShown, this, &ProgressPrinter::stageShown);
     connect(&job, &ReverseJob::stageTextChanged, this, &ProgressPrinter::stageTextChanged);
     connect(&job, &ReverseJob::percentChanged, this, &ProgressPrinter::percentChanged);
@@ -55,11 +56,9 @@ void ProgressPrinter::clearBar() {
     bar_.clear();
 }
 
-void ProgressPrinter::stageShown(const QString& text, bool lastStage) {
+void ProgressPrinter::stageShown(const QString& text) {
     stage_ = text.trimmed();
-    lastStage_ = lastStage;
     stagePrinted_ = false;
-    stageClock_.start();
 }
 
 void ProgressPrinter::stageTextChanged(const QString& text) {
@@ -70,8 +69,7 @@ void ProgressPrinter::stageTextChanged(const QString& text) {
 void ProgressPrinter::percentChanged(int percent) {
     if (stage_.isEmpty())
         return;
-    const QString detail =
-        progress_line(percent, time_left_ms(stageClock_.elapsed(), percent), lastStage_);
+    const QString detail = progress_line(percent, job_->timeLeftMs());
     if (columns_ > 0) {
         const QString bar = terminal_progress_line(stage_, percent, detail, columns_);
         if (bar != bar_) {

@@ -4,7 +4,6 @@
 // reports them. On a terminal the progress is one line that is redrawn; otherwise plain lines,
 // one at every new stage and every tenth of it.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <cstdio>
@@ -23,7 +22,7 @@ class ProgressPrinter : public QObject {
     void say(const QString& text);
 
   private:
-    void stageShown(const QString& text, bool lastStage);
+    void stageShown(const QString& text);
     void stageTextChanged(const QString& text);
     void percentChanged(int percent);
     void write(const QString& text);
@@ -31,11 +30,10 @@ class ProgressPrinter : public QObject {
 
     std::FILE* out_;
     int columns_;
+    const ReverseJob* job_ = nullptr;
     QString bar_; // the progress line a terminal shows now
     QString stage_;
-    bool lastStage_ = false;
     bool stagePrinted_ = false;
-    QElapsedTimer stageClock_;
     int printedPercent_ = 0;
 };
 

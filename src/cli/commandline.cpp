@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "cli/work_options.h"
 #include "common/program.h"
 
 #include <QCommandLineParser>
@@ -25,7 +26,8 @@ const QString USAGE = "Usage: tolvane [options] [file]\n"
 const QString EXAMPLES =
     "\nExamples:\n"
     "  tolvane --reverse clip.mp4 -o clip-reversed.mp4 --sound reverse\n"
-    "  tolvane --reverse *.mkv -o reversed/ --start 0:05 --end 0:12.5 --size 1280x720 --pad\n";
+    "  tolvane --reverse *.mkv -o reversed/ --start 0:05 --end 0:12.5 --size 1280x720 --pad\n"
+    "  tolvane --reverse long.mp4 -o long-reversed.mp4 --work-folder /mnt/big --work-limit 20G\n";
 
 const QString EXIT_STATUS =
     "\nExit status of --reverse: 0 when every input was reversed, 1 when one was not, 2 for a\n"
@@ -199,6 +201,9 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
     const ReverseOptions reverse;
     for (const QCommandLineOption& option : reverse.all())
         parser.addOption(option);
+    const WorkOptions work;
+    for (const QCommandLineOption& option : work.all())
+        parser.addOption(option);
     for (const QString& name : TOOLKIT_OPTIONS_WITH_VALUE) {
         QCommandLineOption option(name, QString(), "value");
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -226,6 +231,10 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
     }
     if (parser.isSet(version))
         return {CommandLine::Action::Print, {}, "tolvane " + PROGRAM_VERSION + "\n", {}};
+    WorkPlace place;
+    if (const QString reason = read_work_options(parser, work, currentFolder, place);
+        !reason.isEmpty())
+        return fail(reason);
 
     if (parser.isSet(reverse.reverse)) {
         CommandLine command{CommandLine::Action::Reverse, {}, {}, {}};
@@ -233,6 +242,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
                 read_reverse_options(parser, reverse, currentFolder, command.reverse);
             !reason.isEmpty())
             return fail(reason);
+        command.work = place;
         return command;
     }
     for (const QCommandLineOption& option : reverse.all())
@@ -242,7 +252,9 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return fail("only one file can be opened at a time.");
-    if (files.isEmpty())
-        return {};
-    return {CommandLine::Action::OpenWindow, absolute(currentFolder, files.front()), {}, {}};
+    return {CommandLine::Action::OpenWindow,
+            files.isEmpty() ? QString() : absolute(currentFolder, files.front()),
+            {},
+            {},
+            place};
 }

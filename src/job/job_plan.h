@@ -8,6 +8,7 @@
 #include "settings/output_rules.h"
 
 #include <QString>
+#include <QVector>
 #include <cstdint>
 #include <optional>
 
@@ -18,6 +19,14 @@ struct PlannedOutput {
     // motion or a repeated picture leaves FFmpeg's constant rate its own rounding.
     int64_t pictures = 0, picturesMax = 0;
     bool sound = false; // the output carries a sound stream
+};
+
+// One piece of a job in pieces (piece_rules.h).
+struct PiecePlan {
+    Extraction extraction; // its pictures
+    // The pictures its file holds; 0 for the output's last piece, which ends where the
+    // output's planned time does.
+    int64_t outputPictures = 0;
 };
 
 struct JobPlan {
@@ -41,10 +50,21 @@ struct JobPlan {
     AssemblySettings settings; // the sound, the speeds, the size; source and output paths
     QString output;            // the chosen file
     QString extension;         // its extension, dot included, as the user wrote it
+    QString videoCodec;        // the output's, as the assembly names it or FFmpeg picks it
+    int repeats = 1;           // how often the output shows each picture at its codec's rate
     PlannedOutput planned;
+    // The segment in pieces from its end, the output's first piece first; empty for a job in
+    // one piece.
+    QVector<PiecePlan> pieces;
 
     bool extractsSound() const {
         return settings.sound == SoundSource::Original || settings.sound == SoundSource::Reverse;
     }
     int64_t pictures() const { return extraction.frames; }
+    bool inPieces() const { return !pieces.isEmpty(); }
+    int pieceCount() const { return inPieces() ? int(pieces.size()) : 1; }
+    // What piece `piece` extracts: the whole segment for a job in one piece.
+    const Extraction& extractionOf(int piece) const {
+        return inPieces() ? pieces[piece].extraction : extraction;
+    }
 };
