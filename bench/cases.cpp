@@ -31,6 +31,24 @@ QVector<CliCase> cli_cases() {
              ".mp4"}};
 }
 
+QVector<PiecesCase> pieces_cases() {
+    constexpr int64_t kGigabyte = 1'000'000'000;
+    return {{"pieces-5min-1080p",
+             "5 min, 1920x1080, 30 fps, H.264, stereo AAC; output .mp4, \"Reverse Sound\"; in "
+             "one piece, then in pieces with the work folder limited to 1 GB",
+             {"5min-1080p.mp4", 300, 1920, 1080, 30, kH264, kAac},
+             ".mp4",
+             kGigabyte,
+             true},
+            {"pieces-1min-4k",
+             "1 min, 3840x2160, 30 fps, H.264, stereo AAC; output .mp4, \"Reverse Sound\"; in "
+             "pieces with the work folder limited to 1 GB",
+             {"1min-4k.mp4", 60, 3840, 2160, 30, kH264, kAac},
+             ".mp4",
+             kGigabyte,
+             false}};
+}
+
 ClipRecipe scrub_clip() {
     return {"scrub-1080p-gop250.mp4",
             30,
@@ -46,6 +64,8 @@ QStringList case_names() {
     for (const JobCase& c : job_cases())
         names << c.name;
     for (const CliCase& c : cli_cases())
+        names << c.name;
+    for (const PiecesCase& c : pieces_cases())
         names << c.name;
     return names;
 }

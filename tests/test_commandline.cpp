@@ -7,6 +7,7 @@
 #include "cli/commandline.h"
 #include "common/program.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -293,12 +294,27 @@ class CommandLineTest : public QObject {
 
     void theHelpNamesOnlyTheProgramsOwnOptions() {
         const QString help = parse_command_line({"tolvane", "--help"}, "/").text;
-        for (const char* shown :
-             {"-h, --help", "-v, --version", "file", "tolvane --reverse INPUT... -o OUTPUT",
-              "--reverse", "-o, --output <path>", "--sound <mute|original|reverse|file>",
-              "--volume <percent>", "--tempo <percent>", "--motion <percent>",
-              "--start <time|frame>", "--end <time|frame>", "--size <WxH>", "--pad", "--keep-ratio",
-              "--crop <x,y,w,h>", "--overwrite"})
+        for (const char* shown : {"-h, --help",
+                                  "-v, --version",
+                                  "file",
+                                  "tolvane --reverse INPUT... -o OUTPUT",
+                                  "--reverse",
+                                  "-o, --output <path>",
+                                  "--sound <mute|original|reverse|file>",
+                                  "--volume <percent>",
+                                  "--tempo <percent>",
+                                  "--motion <percent>",
+                                  "--start <time|frame>",
+                                  "--end <time|frame>",
+                                  "--size <WxH>",
+                                  "--pad",
+                                  "--keep-ratio",
+                                  "--crop <x,y,w,h>",
+                                  "--overwrite",
+                                  "--work-folder <DIR>",
+                                  "TOLVANE_WORK_FOLDER",
+                                  "--work-limit <SIZE>",
+                                  "--in-pieces"})
             QVERIFY2(help.contains(shown), qPrintable(help));
         for (const char* status : {"0 when every input was reversed", "1 when one was not",
                                    "2 for a\nwrong command line", "130 for\nCtrl+C",
@@ -306,6 +322,59 @@ class CommandLineTest : public QObject {
             QVERIFY2(help.contains(status), qPrintable(help));
         for (const char* hidden : {"platform", "style", "help-all", "<executable_name>"})
             QVERIFY2(!help.contains(hidden), qPrintable(help));
+    }
+
+    // Where the work folder goes and what it may take, for the window as for --reverse.
+    void theWorkFolderOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("folder"); // under the test's folder; "-" when refused
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("pieces");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("none") << QStringList{} << "" << qint64(0) << false << "";
+        QTest::newRow("a folder for the window")
+            << QStringList{"--work-folder", "big disk", "clip.avi"} << "/big disk" << qint64(0)
+            << false << "";
+        QTest::newRow("a folder, a limit and pieces with --reverse")
+            << QStringList{"--reverse",
+                           "clip.avi",
+                           "-o",
+                           "out.mp4",
+                           "--work-folder=./big disk/",
+                           "--work-limit",
+                           "1.5G",
+                           "--in-pieces"}
+            << "/big disk" << qint64(1500000000) << true << "";
+        QTest::newRow("a limit in mebibytes")
+            << QStringList{"--work-limit", "800MiB"} << "" << qint64(838860800) << false << "";
+        QTest::newRow("a folder that does not exist")
+            << QStringList{"--work-folder", "nowhere"} << "-" << qint64(0) << false
+            << "--work-folder takes a folder that exists, not 'nowhere'.";
+        QTest::newRow("a limit that is no size")
+            << QStringList{"--reverse", "clip.avi", "-o", "out.mp4", "--work-limit", "lots"} << "-"
+            << qint64(0) << false
+            << "--work-limit takes a size such as 500M, 2G, 1.5GB or 800MiB, not 'lots'.";
+        QTest::newRow("a limit of nothing") << QStringList{"--work-limit", "0"} << "-" << qint64(0)
+                                            << false << "--work-limit takes a size";
+    }
+
+    void theWorkFolderOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        const QString current = fixtures::temp_folder("work options");
+        QDir().mkpath(current + "/big disk");
+        const CommandLine command =
+            parse_command_line(QStringList{"/usr/bin/tolvane"} + arguments, current);
+        if (folder == "-") {
+            QCOMPARE(command.action, CommandLine::Action::Fail);
+            QVERIFY2(command.text.contains(reason), qPrintable(command.text));
+            return;
+        }
+        QVERIFY2(command.action != CommandLine::Action::Fail, qPrintable(command.text));
+        QCOMPARE(command.work.folder, folder.isEmpty() ? QString() : current + folder);
+        QTEST(qint64(command.work.limitBytes), "limit");
+        QTEST(command.work.alwaysInPieces, "pieces");
     }
 
     void theCaptionAndTheVersionAgree() {

@@ -27,19 +27,6 @@ const QString RENAMING = QStringLiteral("Reverse Video Container......");
 const QString ASSEMBLING = QStringLiteral("Reverse Video Content......");
 const QString PROCESS_ERROR = QStringLiteral("Process Error! Please try again!");
 
-} // namespace
-
-ReverseJob::ReverseJob(TFFEncoder& extraction, TFFEncoder& assembly, TAudioTransform2& transform,
-                       JobView& view, QObject* parent)
-    : QObject(parent), extraction_(extraction), assembly_(assembly), transform_(transform),
-      view_(view) {}
-
-QString ReverseJob::workFile(const QString& name) const {
-    return work_folder() + u'/' + name;
-}
-
-namespace {
-
 ProgressFacts progress_facts(const JobPlan& plan) {
     ProgressFacts facts;
     for (int piece = 0; piece < plan.pieceCount(); ++piece) {
@@ -58,6 +45,15 @@ ProgressFacts progress_facts(const JobPlan& plan) {
 }
 
 } // namespace
+
+ReverseJob::ReverseJob(TFFEncoder& extraction, TFFEncoder& assembly, TAudioTransform2& transform,
+                       JobView& view, QObject* parent)
+    : QObject(parent), extraction_(extraction), assembly_(assembly), transform_(transform),
+      view_(view) {}
+
+QString ReverseJob::workFile(const QString& name) const {
+    return work_folder() + u'/' + name;
+}
 
 // 1. The extraction.
 bool ReverseJob::start(const JobPlan& plan) {
