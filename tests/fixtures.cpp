@@ -1,7 +1,10 @@
 #include "fixtures.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,10 +30,51 @@ QByteArray run(const QString& program, const QStringList& args) {
     return p.readAllStandardOutput();
 }
 
+// True when every input of the arguments is one of FFmpeg's own sources ("-f lavfi -i ...")
+// and the last argument names the one file made (not a pattern of several): the same arguments
+// then make the same file.
+bool made_from_sources_only(const QStringList& args) {
+    if (args.isEmpty() || args.back() == "-" || args.back().contains(u'%'))
+        return false;
+    for (qsizetype i = 0; i < args.size(); ++i)
+        if (args[i] == "-i" && (i < 2 || args[i - 2] != "-f" || args[i - 1] != "lavfi"))
+            return false;
+    return true;
+}
+
+void make(const QStringList& args) {
+    run("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+}
+
 } // namespace
 
+// Media made from FFmpeg's own sources alone are made once per build folder and copied from
+// there: the shares of a test program that run as processes side by side, and the programs that
+// make the same clip, make it once. A copy is put in place by renaming, so processes that make
+// the same file at once each find a whole one.
 void run_ffmpeg(const QStringList& args) {
-    run("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    const QString shared = QStringLiteral(TOLVANE_TEST_MEDIA);
+    if (!made_from_sources_only(args) || !QDir().mkpath(shared))
+        return make(args);
+    const QString suffix = QFileInfo(args.back()).suffix();
+    const QByteArray key =
+        QCryptographicHash::hash(args.mid(0, args.size() - 1).join('\n').toUtf8() + '\n' +
+                                     suffix.toUtf8(),
+                                 QCryptographicHash::Sha1)
+            .toHex();
+    const QString made = shared + "/" + key + (suffix.isEmpty() ? "" : "." + suffix);
+    if (!QFileInfo::exists(made)) {
+        const QString part = shared + "/" + key + "-" +
+                             QString::number(QCoreApplication::applicationPid()) +
+                             (suffix.isEmpty() ? "" : "." + suffix);
+        make(args.mid(0, args.size() - 1) + QStringList{part});
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(made).constData());
+    }
+    QFile::remove(args.back());
+    if (!QFile::copy(made, args.back())) {
+        std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(made), qPrintable(args.back()));
+        std::abort();
+    }
 }
 
 QString make_clip(const QString& path, const ClipSpec& clip) {

@@ -7,7 +7,8 @@
 
 namespace fixtures {
 
-// Runs `ffmpeg -hide_banner -loglevel error -y <args>`; fails the process on error.
+// Runs `ffmpeg -hide_banner -loglevel error -y <args>`; fails the process on error. A file made
+// from FFmpeg's own sources alone is made once per build folder and copied from there.
 void run_ffmpeg(const QStringList& args);
 
 struct ClipSpec {

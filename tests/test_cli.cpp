@@ -13,9 +13,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -38,11 +42,19 @@ constexpr int kRunLimitMs = 300000; // a run that takes longer has hung
 struct Ran {
     bool normalExit = false;
     int code = -1;
-    QString err;
+    QString out, err;
 };
 
-// Sees standard error as it grows, with the running program.
-using Watch = std::function<void(const QString& err, QProcess& program)>;
+// Sees standard output and error as they grow, with the running program.
+using Watch = std::function<void(const Ran& ran, QProcess& program)>;
+
+struct RunOptions {
+    Watch watch;
+    std::function<void(QProcess& program)> started;
+    QString errorFile; // standard error goes there (a terminal) instead of a pipe
+    QByteArray input;  // written to standard input, which is then closed
+    QString folder;    // the current folder; the test's own when empty
+};
 
 // The program's environment: no display, and `cache` as its cache folder.
 QProcessEnvironment program_environment(const QString& cache) {
@@ -56,17 +68,24 @@ QProcessEnvironment program_environment(const QString& cache) {
 // Runs the built program in `env`, started as a shell starts a command: in a process group of
 // its own, which a terminal's Ctrl+C reaches whole.
 Ran run_tolvane_in(const QProcessEnvironment& env, const QStringList& arguments,
-                   const Watch& watch = {}, const QString& errorFile = {}) {
+                   const RunOptions& options = {}) {
     QProcess program;
     program.setProcessEnvironment(env);
     program.setChildProcessModifier([] { ::setpgid(0, 0); });
-    if (!errorFile.isEmpty())
-        program.setStandardErrorFile(errorFile);
+    if (!options.errorFile.isEmpty())
+        program.setStandardErrorFile(options.errorFile);
+    if (!options.folder.isEmpty())
+        program.setWorkingDirectory(options.folder);
     Ran ran;
     QObject::connect(&program, &QProcess::readyReadStandardError, [&] {
         ran.err += QString::fromUtf8(program.readAllStandardError());
-        if (watch)
-            watch(ran.err, program);
+        if (options.watch)
+            options.watch(ran, program);
+    });
+    QObject::connect(&program, &QProcess::readyReadStandardOutput, [&] {
+        ran.out += QString::fromUtf8(program.readAllStandardOutput());
+        if (options.watch)
+            options.watch(ran, program);
     });
     QEventLoop loop;
     QObject::connect(&program, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -74,8 +93,15 @@ Ran run_tolvane_in(const QProcessEnvironment& env, const QStringList& arguments,
     program.start(TOLVANE_PROGRAM, arguments);
     if (!program.waitForStarted(30000))
         return ran;
+    if (options.started)
+        options.started(program);
+    if (!options.input.isNull()) {
+        program.write(options.input);
+        program.closeWriteChannel();
+    }
     if (program.state() != QProcess::NotRunning)
         loop.exec();
+    ran.out += QString::fromUtf8(program.readAllStandardOutput());
     ran.err += QString::fromUtf8(program.readAllStandardError());
     ran.normalExit = program.exitStatus() == QProcess::NormalExit;
     ran.code = program.exitCode();
@@ -83,9 +109,9 @@ Ran run_tolvane_in(const QProcessEnvironment& env, const QStringList& arguments,
 }
 
 // Runs the built program with its own cache folder, without a display.
-Ran run_tolvane(const QStringList& arguments, const QString& cache, const Watch& watch = {},
-                const QString& errorFile = {}) {
-    return run_tolvane_in(program_environment(cache), arguments, watch, errorFile);
+Ran run_tolvane(const QStringList& arguments, const QString& cache,
+                const RunOptions& options = {}) {
+    return run_tolvane_in(program_environment(cache), arguments, options);
 }
 
 // Several runs of the program at once, as `xargs -P` starts them.
@@ -105,6 +131,7 @@ std::vector<Ran> run_side_by_side(const QList<QStringList>& runs, const QString&
         if (!program->waitForFinished(kRunLimitMs))
             program->kill();
         ran.push_back({program->exitStatus() == QProcess::NormalExit, program->exitCode(),
+                       QString::fromUtf8(program->readAllStandardOutput()),
                        QString::fromUtf8(program->readAllStandardError())});
     }
     return ran;
@@ -222,18 +249,112 @@ QString left_behind(const QString& cache, const QString& outputFolder) {
 
 const QString FINISHED = "Process is finished!";
 
+// A terminal (the main side of a pseudo-terminal) of 60 columns for the program's standard
+// error: what it shows, read as the program writes it.
+struct Terminal {
+    int fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QByteArray shown;
+    std::function<void(const QByteArray& shown)> watch;
+    std::unique_ptr<QSocketNotifier> reader;
+
+    Terminal() {
+        if (fd < 0 || ::grantpt(fd) != 0 || ::unlockpt(fd) != 0)
+            return;
+        const winsize size{24, 60, 0, 0};
+        ::ioctl(fd, TIOCSWINSZ, &size);
+        reader = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(reader.get(), &QSocketNotifier::activated, [this] {
+            char buffer[4096];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return reader->setEnabled(false); // the program has closed its side
+            shown.append(buffer, n);
+            if (watch)
+                watch(shown);
+        });
+    }
+    ~Terminal() {
+        reader.reset();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool opened() const { return reader != nullptr; }
+    QString path() const { return QString::fromLocal8Bit(::ptsname(fd)); }
+    // What is still on its way once the program has ended.
+    void settle() { QTest::qWait(200); }
+};
+
+// The log of the only job in the cache folder `cache`.
+QString only_log(const QString& cache) {
+    const QDir logs(cache + "/tolvane/logs");
+    const QStringList names = logs.entryList({"job-*.log"}, QDir::Files);
+    return names.size() == 1 ? logs.filePath(names.front()) : QString();
+}
+
+// The commands a dry run printed or a log records, with what differs from one run to the
+// next (the work folder's name, the hidden output's random letters) replaced.
+QStringList comparable(const QStringList& commands) {
+    static const QRegularExpression workFolder("/tolvane/tmp/[^/]+/");
+    static const QRegularExpression hidden("/\\.tolvane-[A-Za-z0-9]{8}\\.");
+    QStringList same;
+    for (QString command : commands)
+        same
+            << command.replace(workFolder, "/tolvane/tmp/WORK/").replace(hidden, "/.tolvane-NAME.");
+    return same;
+}
+
+// The environment of a run whose `ffmpeg` fails the extraction of the pictures of every video
+// named "...fails...": it writes `lines` lines of decoder errors, then ends with an error, as
+// FFmpeg does on a badly damaged video. Every other task runs the real ffmpeg.
+QProcessEnvironment failing_ffmpeg_environment(const QString& cache, const QString& folder,
+                                               int lines) {
+    const QString real = QStandardPaths::findExecutable("ffmpeg");
+    QFile script(folder + "/ffmpeg");
+    script.open(QIODevice::WriteOnly);
+    script.write(QString("#!/bin/sh\n"
+                         "case \"$*\" in\n"
+                         "*fails*to%d.jpg*)\n"
+                         "    i=0\n"
+                         "    while [ $i -lt %1 ]; do\n"
+                         "        echo \"[h264 @ 0x5581] error while decoding MB $i 7\" >&2\n"
+                         "        i=$((i + 1))\n"
+                         "    done\n"
+                         "    echo 'Conversion failed!' >&2\n"
+                         "    exit 1;;\n"
+                         "esac\n"
+                         "exec '%2' \"$@\"\n")
+                     .arg(lines)
+                     .arg(real)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = program_environment(cache);
+    env.insert("PATH", folder + ":" + env.value("PATH"));
+    return env;
+}
+
+// The lines of a run's standard output, each a JSON object.
+QList<QJsonObject> json_lines(const QString& out) {
+    QList<QJsonObject> objects;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+        objects << QJsonDocument::fromJson(line.toUtf8()).object();
+    return objects;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Errors)
 
 class CliTest : public QObject {
     Q_OBJECT
-    QString folder;
+    // Made with the object: the data functions, which may run without initTestCase, use it.
+    const QString folder = fixtures::temp_folder("cli");
     QString stereo; // 2 s, 25 fps, 320 x 240, stereo sound rising in loudness
     QString intra;  // the same with every frame a key frame, nearly lossless
     QString silent; // no sound
     QString longer; // 30 s, 640 x 360: each stage lasts long enough to be interrupted
     QString garbage;
+    QString twoTracks; // stereo's pictures; its sound, then a mono 48 kHz one falling in loudness
 
     // A cache folder and an output folder of the test's own.
     struct Place {
@@ -244,7 +365,6 @@ class CliTest : public QObject {
   private slots:
     void initTestCase() {
         use_test_folders();
-        folder = fixtures::temp_folder("cli");
         stereo = fixtures::make_clip(folder + "/source clip.mp4", {.seconds = 2, .grain = true});
         intra = fixtures::make_clip(
             folder + "/intra.mkv",
@@ -257,6 +377,10 @@ class CliTest : public QObject {
         QFile g(garbage);
         QVERIFY(g.open(QIODevice::WriteOnly));
         g.write(QByteArray(4096, 'x'));
+        twoTracks = folder + "/two tracks.mp4";
+        fixtures::run_ffmpeg({"-i", stereo, "-f", "lavfi", "-i",
+                              "aevalsrc='(1-t/2)*sin(2*PI*660*t)':s=48000:d=2", "-map", "0:v",
+                              "-map", "0:a", "-map", "1:a", "-c:v", "copy", twoTracks});
     }
 
     void theLimitsAreTheWindowsOwn() {
@@ -272,28 +396,37 @@ class CliTest : public QObject {
         }
     }
 
+    // Each choice is said before the progress, and the output's path is printed on standard
+    // output once it is written.
     void everySoundChoice_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("sound"); // "none", "rising", "falling"
-        QTest::newRow("as loaded: its own") << QStringList{} << "rising";
-        QTest::newRow("mute") << QStringList{"--sound", "mute"} << "none";
-        QTest::newRow("original") << QStringList{"--sound", "original"} << "rising";
-        QTest::newRow("reverse") << QStringList{"--sound", "reverse"} << "falling";
-        QTest::newRow("another file")
-            << QStringList{"--sound",
-                           fixtures::make_rising_wav(folder + "/other 'sound'.wav", 3, 2)}
-            << "rising";
+        QTest::addColumn<QString>("said");
+        const QString own = "Sound: track 1 of 1 (stream 1)";
+        QTest::newRow("as loaded: its own") << QStringList{} << "rising" << own;
+        QTest::newRow("mute") << QStringList{"--sound", "mute"} << "none"
+                              << "Sound: none";
+        QTest::newRow("original") << QStringList{"--sound", "original"} << "rising" << own;
+        QTest::newRow("reverse") << QStringList{"--sound", "reverse"} << "falling"
+                                 << own + ", reversed";
+        const QString other = fixtures::make_rising_wav(folder + "/other 'sound'.wav", 3, 2);
+        QTest::newRow("another file") << QStringList{"--sound", other} << "rising"
+                                      << "Sound: " + other + " (stream 0)";
     }
 
     void everySoundChoice() {
         QFETCH(QStringList, options);
         QFETCH(QString, sound);
+        QFETCH(QString, said);
         Place p;
         const QString out = p.output("reversed Ü.mp4");
         const Ran ran =
             run_tolvane(QStringList{"--reverse", stereo, "-o", out} + options, p.cache.path());
         QVERIFY2(ran.normalExit && ran.code == 0, qPrintable(ran.err));
+        QVERIFY2(ran.err.startsWith(said + "\nAnalyzing video, please wait...... 0 %\n"),
+                 qPrintable(ran.err));
         QVERIFY2(ran.err.endsWith(FINISHED + "\n"), qPrintable(ran.err));
+        QCOMPARE(ran.out, out + "\n");
 
         const fixtures::StreamFacts facts = fixtures::probe(out);
         QCOMPARE(facts.frames, 50);
@@ -337,6 +470,10 @@ class CliTest : public QObject {
                                  << "1.2";
         QTest::newRow("timecodes, taken to the nearest frame") << "0:00.41"
                                                                << "00:00:01.195";
+        QTest::newRow("times with their units") << "400ms"
+                                                << "1.2s";
+        QTest::newRow("frames with their unit") << "10f"
+                                                << "30f";
     }
 
     void aSegmentByFramesOrTimes() {
@@ -443,19 +580,21 @@ class CliTest : public QObject {
     }
 
     void anExistingOutputIsReplacedOnlyWhenAsked_data() {
-        QTest::addColumn<bool>("overwrite");
-        QTest::newRow("without --overwrite") << false;
-        QTest::newRow("with --overwrite") << true;
+        QTest::addColumn<QString>("option");
+        QTest::newRow("without --overwrite") << "";
+        QTest::newRow("with --overwrite") << "--overwrite";
+        QTest::newRow("with -y") << "-y";
     }
 
     void anExistingOutputIsReplacedOnlyWhenAsked() {
-        QFETCH(bool, overwrite);
+        QFETCH(QString, option);
+        const bool overwrite = !option.isEmpty();
         Place p;
         const QString out = p.output("there.mp4");
         QVERIFY(QFile::copy(stereo, out));
         QStringList arguments{"--reverse", stereo, "-o", out};
         if (overwrite)
-            arguments << "--overwrite";
+            arguments << option;
         const Ran ran = run_tolvane(arguments, p.cache.path());
         QVERIFY(ran.normalExit);
         if (overwrite) {
@@ -463,7 +602,7 @@ class CliTest : public QObject {
             QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
         } else {
             QCOMPARE(ran.code, 1);
-            QCOMPARE(ran.err, out + " already exists. Give --overwrite to replace it.\n");
+            QCOMPARE(ran.err, out + " already exists. Give --overwrite (or -y) to replace it.\n");
             QCOMPARE(fixtures::contents(out), fixtures::contents(stereo));
             QCOMPARE(QDir(p.cache.path() + "/tolvane/logs").entryList(QDir::Files), {});
         }
@@ -552,6 +691,13 @@ class CliTest : public QObject {
         QTest::newRow("a folder that is not there")
             << QStringList{"--reverse", stereo, "-o", folder + "/no such folder/"}
             << "tolvane: the output folder " + folder + "/no such folder does not exist.";
+        QTest::newRow("a list of videos that is not there")
+            << QStringList{"--reverse", "--inputs-from", folder + "/no list.txt", "-o", "x/"}
+            << "tolvane: the list of videos " + folder +
+                   "/no list.txt cannot be read: No such file or directory.";
+        QTest::newRow("an empty list on standard input")
+            << QStringList{"--reverse", "--inputs-from", "-", "-o", "x/"}
+            << "tolvane: standard input lists no video to reverse.";
         QTest::newRow("standard output")
             << QStringList{"--reverse", stereo, "-o", "-"}
             << "tolvane: -o - would write the video to standard output, but a reversed video is "
@@ -562,7 +708,7 @@ class CliTest : public QObject {
         QFETCH(QStringList, arguments);
         QFETCH(QString, reason);
         Place p;
-        const Ran ran = run_tolvane(arguments, p.cache.path());
+        const Ran ran = run_tolvane(arguments, p.cache.path(), {.input = QByteArray("")});
         QVERIFY(ran.normalExit);
         QCOMPARE(ran.code, 2);
         QCOMPARE(ran.err, reason + "\nTry 'tolvane --help' for more information.\n");
@@ -596,18 +742,61 @@ class CliTest : public QObject {
         Place p;
         const QString out = p.output("cancelled.mp4");
         bool sent = false;
+        const Watch watch = [&](const Ran& now, QProcess& program) {
+            if (sent || !now.err.contains(stage + " "))
+                return;
+            sent = true;
+            const pid_t pid = pid_t(program.processId());
+            ::kill(wholeGroup ? -pid : pid, signal);
+        };
         const Ran ran = run_tolvane({"--reverse", longer, "-o", out, "--sound", "reverse"},
-                                    p.cache.path(), [&](const QString& err, QProcess& program) {
-                                        if (sent || !err.contains(stage + " "))
-                                            return;
-                                        sent = true;
-                                        const pid_t pid = pid_t(program.processId());
-                                        ::kill(wholeGroup ? -pid : pid, signal);
-                                    });
+                                    p.cache.path(), {.watch = watch});
         QVERIFY(sent);
         QVERIFY(ran.normalExit);
         QVERIFY2(ran.code == 128 + signal, qPrintable(QString::number(ran.code) + "\n" + ran.err));
         QVERIFY2(!ran.err.contains(FINISHED), qPrintable(ran.err));
+        QVERIFY2(ran.err.endsWith("\nCancelled.\n"), qPrintable(ran.err));
+        QCOMPARE(ran.out, QString());
+        QVERIFY(!QFile::exists(out));
+        const QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+    }
+
+    // Ctrl+C while the Reverse command checks the job (here while it measures a frame for the
+    // disk space it needs): the job does not run.
+    void aSignalDuringTheChecksCancelsTheJob() {
+        Place p;
+        QTemporaryDir bin;
+        const QString marker = bin.filePath("measuring");
+        QFile script(bin.filePath("ffmpeg"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\n"
+                             "case \"$*\" in *-skip_frame*) : > '%1'; sleep 2;; esac\n"
+                             "exec '%2' \"$@\"\n")
+                         .arg(marker, QStandardPaths::findExecutable("ffmpeg"))
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = program_environment(p.cache.path());
+        env.insert("PATH", bin.path() + ":" + env.value("PATH"));
+        QTimer poll;
+        bool sent = false;
+        const QString out = p.output("never.mp4");
+        const Ran ran = run_tolvane_in(env, {"--reverse", stereo, "-o", out},
+                                       {.started = [&](QProcess& program) {
+                                           QObject::connect(&poll, &QTimer::timeout, [&] {
+                                               if (sent || !QFile::exists(marker))
+                                                   return;
+                                               sent = true;
+                                               ::kill(-pid_t(program.processId()), SIGINT);
+                                           });
+                                           poll.start(20);
+                                       }});
+        QVERIFY(sent);
+        QCOMPARE(ran.code, 128 + SIGINT);
+        QVERIFY2(ran.err.endsWith("\nCancelled.\n"), qPrintable(ran.err));
+        QVERIFY2(!ran.err.contains(FINISHED), qPrintable(ran.err));
+        QCOMPARE(ran.out, QString());
         QVERIFY(!QFile::exists(out));
         const QString left = left_behind(p.cache.path(), p.out.path());
         QVERIFY2(left.isEmpty(), qPrintable(left));
@@ -734,7 +923,7 @@ class CliTest : public QObject {
         QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
         QVERIFY(fixtures::falling_loudness(fixtures::channel_loudness(out, 0, 8)));
         if (errors == Errors::FirstLineOnly)
-            QVERIFY2(ran.read.startsWith("Analyzing video, please wait......"), ran.read);
+            QVERIFY2(ran.read.startsWith("Sound: track 1 of 1 (stream 1), reversed\n"), ran.read);
         // Nothing the program opened took the closed descriptors' place and got its messages.
         QDirIterator files(p.cache.path(), QDir::Files | QDir::Hidden,
                            QDirIterator::Subdirectories);
@@ -776,7 +965,8 @@ class CliTest : public QObject {
             {"--reverse", input, "-o", intoFolder ? reversed + "/" : output, "--sound", sound},
             p.cache.path(), Errors::Read);
         QVERIFY2(exited_with(ran, 0), ran.read);
-        QVERIFY2(ran.read.endsWith("Process is finished!\n"), ran.read);
+        // The output's path is printed in its own bytes.
+        QVERIFY2(ran.read.endsWith("Process is finished!\n" + output + "\n"), ran.read);
 
         // read through a link of plain letters, which the toolkit can name
         const QString readable = p.output("written.mp4");
@@ -830,32 +1020,21 @@ class CliTest : public QObject {
     // On a terminal the progress is one line, redrawn in place and never wider than the
     // terminal; the messages come on lines of their own.
     void onATerminalTheProgressIsOneLine() {
-        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-        QVERIFY(terminal >= 0);
-        QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
-        const winsize size{24, 60, 0, 0};
-        QVERIFY(::ioctl(terminal, TIOCSWINSZ, &size) == 0);
-        QByteArray shown;
-        QSocketNotifier reader(terminal, QSocketNotifier::Read);
-        connect(&reader, &QSocketNotifier::activated, [&] {
-            char buffer[4096];
-            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-            if (n > 0)
-                shown.append(buffer, n);
-            else
-                reader.setEnabled(false); // the program has closed its side
-        });
+        Terminal terminal;
+        QVERIFY(terminal.opened());
         Place p;
-        const Ran ran =
-            run_tolvane({"--reverse", stereo, "-o", p.output("out.mp4")}, p.cache.path(), {},
-                        QString::fromLocal8Bit(::ptsname(terminal)));
-        QTest::qWait(200); // what is still in the terminal's buffer
-        ::close(terminal);
+        const Ran ran = run_tolvane({"--reverse", stereo, "-o", p.output("out.mp4")},
+                                    p.cache.path(), {.errorFile = terminal.path()});
+        terminal.settle();
         QCOMPARE(ran.code, 0);
 
+        const QByteArray said = "Sound: track 1 of 1 (stream 1)\r\n";
+        const QByteArray& shown = terminal.shown;
+        QVERIFY2(shown.startsWith(said), shown.constData());
         const QByteArray erase = "\r\x1b[K";
         QVERIFY(shown.endsWith(erase + FINISHED.toUtf8() + "\r\n"));
-        const QByteArray progress = shown.left(shown.size() - FINISHED.size() - 2);
+        const QByteArray progress =
+            shown.mid(said.size(), shown.size() - said.size() - FINISHED.size() - 2);
         QVERIFY2(!progress.contains('\n'), progress.constData());
         const QList<QByteArray> lines = progress.split('\r');
         QVERIFY(lines.size() > 5);
@@ -864,6 +1043,394 @@ class CliTest : public QObject {
                      line.constData());
         QVERIFY(
             progress.contains("\x1b[K[####################] Reverse Video Container...... 100 %"));
+    }
+
+    // Ctrl+C on a terminal: the progress line stays as it was and is ended, so the shell's
+    // prompt starts on a line of its own, after "Cancelled.".
+    void aCancelOnATerminalEndsTheProgressLine() {
+        Terminal terminal;
+        QVERIFY(terminal.opened());
+        pid_t pid = 0;
+        bool sent = false;
+        terminal.watch = [&](const QByteArray& shown) {
+            if (!sent && pid > 0 && shown.contains("Reverse Video Header...... ")) {
+                sent = true;
+                ::kill(-pid, SIGINT);
+            }
+        };
+        Place p;
+        const QString out = p.output("cancelled.mp4");
+        const Ran ran =
+            run_tolvane({"--reverse", longer, "-o", out}, p.cache.path(),
+                        {.started = [&](QProcess& program) { pid = pid_t(program.processId()); },
+                         .errorFile = terminal.path()});
+        terminal.settle();
+        QVERIFY(sent);
+        QCOMPARE(ran.code, 128 + SIGINT);
+        const QByteArray& shown = terminal.shown;
+        const QByteArray end = "\r\nCancelled.\r\n";
+        QVERIFY2(shown.endsWith(end), shown.right(200).constData());
+        const QByteArray lastLine = shown.left(shown.size() - end.size()).split('\r').last();
+        QVERIFY2(lastLine.startsWith("\x1b[K[") && lastLine.contains("Reverse Video Header......"),
+                 lastLine.constData());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // --quiet: nothing at all when the job was done; what went wrong otherwise.
+    void quietSaysOnlyWhatWentWrong_data() {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<bool>("outputThere");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("err"); // with OUT for the output, IN for the input
+        QTest::newRow("reversed") << QStringList{stereo} << false << 0 << "";
+        QTest::newRow("an output that is there")
+            << QStringList{stereo} << true << 1
+            << "OUT already exists. Give --overwrite (or -y) to replace it.\n";
+        QTest::newRow("a batch with a file that is no video")
+            << QStringList{stereo, garbage} << false << 1
+            << "[2/2] " + garbage +
+                   "\nFile load error: Invalid data found when processing input\n"
+                   "tolvane: 1 of 2 videos reversed. Not reversed: " +
+                   garbage + "\n";
+    }
+
+    void quietSaysOnlyWhatWentWrong() {
+        QFETCH(QStringList, inputs);
+        QFETCH(bool, outputThere);
+        QFETCH(int, code);
+        QFETCH(QString, err);
+        Place p;
+        const QString out = inputs.size() > 1 ? p.out.path() + "/" : p.output("quiet.mp4");
+        if (outputThere)
+            QVERIFY(QFile::copy(stereo, out));
+        const Ran ran =
+            run_tolvane(QStringList{"--reverse", "-q", "-o", out} + inputs, p.cache.path());
+        QVERIFY(ran.normalExit);
+        QCOMPARE(ran.code, code);
+        QCOMPARE(ran.out, QString());
+        QCOMPARE(ran.err, QString(err).replace("OUT", out));
+        const QString written = inputs.size() > 1 ? p.output("source clip.mp4") : out;
+        QCOMPARE(fixtures::falling(fixtures::frame_lumas(written)), !outputThere);
+    }
+
+    // One JSON object a line: the start, the progress of the whole job, and the result that
+    // names the output.
+    void theProgressAsJsonLines() {
+        Place p;
+        const QString out = p.output("json.mp4");
+        const Ran ran = run_tolvane(
+            {"--reverse", stereo, "-o", out, "--progress", "json", "--sound", "reverse"},
+            p.cache.path());
+        QCOMPARE(ran.code, 0);
+        QCOMPARE(ran.err, QString());
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
+        const QStringList lines = ran.out.split('\n', Qt::SkipEmptyParts);
+        const QList<QJsonObject> objects = json_lines(ran.out);
+        QVERIFY(objects.size() > 3);
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            QVERIFY2(!objects[i].isEmpty(), qPrintable(lines[i]));
+
+        const QJsonObject start = objects.front();
+        QCOMPARE(start.value("event").toString(), "start");
+        QCOMPARE(start.value("input").toString(), stereo);
+        QCOMPARE(start.value("output").toString(), out);
+        QCOMPARE(start.value("audio_track").toInt(), 1);
+        QCOMPARE(start.value("job").toInt(), 1);
+        QCOMPARE(start.value("jobs").toInt(), 1);
+        QStringList stages;
+        for (const QJsonObject& progress : objects.mid(1, objects.size() - 2)) {
+            QCOMPARE(progress.value("event").toString(), "progress");
+            QCOMPARE(progress.value("input").toString(), stereo);
+            const int percent = progress.value("percent").toInt(-1);
+            QVERIFY(percent >= 0 && percent <= 100);
+            QVERIFY(progress.value("seconds_left").isNull() ||
+                    progress.value("seconds_left").toInt(-1) >= 0);
+            if (stages.isEmpty() || stages.back() != progress.value("stage").toString())
+                stages << progress.value("stage").toString();
+        }
+        QCOMPARE(stages,
+                 (QStringList{"Analyzing video, please wait......", "Reverse Video Header......",
+                              "Reverse Audio Header......", "Reverse Video Container......",
+                              "Reverse Video Content......"}));
+        const QJsonObject result = objects.back();
+        QCOMPARE(result.value("event").toString(), "result");
+        QCOMPARE(result.value("result").toString(), "finished");
+        QCOMPARE(result.value("output").toString(), out);
+        QVERIFY(result.value("message").isNull() && result.value("log").isNull());
+    }
+
+    // In a batch each video ends with its result; what went wrong is said on standard error.
+    void aJsonBatchGivesEachVideosResult() {
+        Place p;
+        const Ran ran = run_tolvane(
+            {"--reverse", stereo, garbage, "-o", p.out.path() + "/", "--progress", "json"},
+            p.cache.path());
+        QCOMPARE(ran.code, 1);
+        QList<QJsonObject> results;
+        for (const QJsonObject& object : json_lines(ran.out))
+            if (object.value("event").toString() == "result")
+                results << object;
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(results[0].value("input").toString(), stereo);
+        QCOMPARE(results[0].value("result").toString(), "finished");
+        QCOMPARE(results[0].value("output").toString(), p.output("source clip.mp4"));
+        QCOMPARE(results[1].value("input").toString(), garbage);
+        QCOMPARE(results[1].value("result").toString(), "failed");
+        QCOMPARE(results[1].value("message").toString(),
+                 "File load error: Invalid data found when processing input");
+        QVERIFY(results[1].value("output").isNull());
+        QCOMPARE(json_lines(ran.out).front().value("jobs").toInt(), 2);
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(p.output("source clip.mp4"))));
+        QCOMPARE(ran.err, "[2/2] " + garbage +
+                              "\nFile load error: Invalid data found when processing input\n"
+                              "tolvane: 1 of 2 videos reversed. Not reversed: " +
+                              garbage + "\n");
+    }
+
+    // The second sound track, kept or reversed, and said; the first is the window's.
+    void theAudioTrackChoosesTheSound_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("rising");
+        QTest::newRow("the first, as in the window")
+            << QStringList{} << "Sound: track 1 of 2 (stream 1)" << 2 << true;
+        QTest::newRow("the second")
+            << QStringList{"--audio-track", "2"} << "Sound: track 2 of 2 (stream 2)" << 1 << false;
+        QTest::newRow("the second, reversed")
+            << QStringList{"--audio-track", "2", "--sound", "reverse"}
+            << "Sound: track 2 of 2 (stream 2), reversed" << 2 << true;
+    }
+
+    void theAudioTrackChoosesTheSound() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, said);
+        QFETCH(int, channels);
+        QFETCH(bool, rising);
+        Place p;
+        const QString out = p.output("track.mp4");
+        const Ran ran =
+            run_tolvane(QStringList{"--reverse", twoTracks, "-o", out} + options, p.cache.path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        QVERIFY2(ran.err.startsWith(said + "\n"), qPrintable(ran.err));
+        const fixtures::StreamFacts facts = fixtures::probe(out);
+        QCOMPARE(facts.channels, channels);
+        QVERIFY(std::abs(facts.audioDuration - 2.0) < 0.15);
+        const QVector<double> loudness = fixtures::channel_loudness(out, 0, 8);
+        QVERIFY(rising ? fixtures::rising_loudness(loudness)
+                       : fixtures::falling_loudness(loudness));
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
+    }
+
+    void aTrackTheVideoLacksIsRefused_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a third of two") << twoTracks
+                                        << twoTracks + " has 2 sound tracks, so --audio-track 3 "
+                                                       "cannot be used.\n";
+        QTest::newRow("a third of one")
+            << stereo << stereo + " has 1 sound track, so --audio-track 3 cannot be used.\n";
+        QTest::newRow("a video without sound")
+            << silent << silent + " has no sound, so --audio-track 3 cannot be used.\n";
+    }
+
+    void aTrackTheVideoLacksIsRefused() {
+        QFETCH(QString, input);
+        QFETCH(QString, message);
+        Place p;
+        const QString out = p.output("never.mp4");
+        const Ran ran =
+            run_tolvane({"--reverse", input, "-o", out, "--audio-track", "3"}, p.cache.path());
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.err, message);
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // A dry run prints the plan and the very commands its job runs, writes nothing, and the
+    // job run afterwards writes what the plan says.
+    void aDryRunPrintsTheCommandsOfItsJob() {
+        Place p;
+        const QString out = p.output("dry 'run'.mp4");
+        const QStringList job{"--reverse", twoTracks, "-o",      out,       "--audio-track",
+                              "2",         "--sound", "reverse", "--start", "200ms",
+                              "--end",     "40f",     "--size",  "160x120"};
+        const Ran dry = run_tolvane(job + QStringList{"--dry-run"}, p.cache.path());
+        QVERIFY2(dry.code == 0, qPrintable(dry.err));
+        QCOMPARE(dry.err, QString());
+        QVERIFY2(dry.out.startsWith("Reverses " + twoTracks + "\ninto " + out + "\n"),
+                 qPrintable(dry.out));
+        for (const char* said :
+             {"Segment: 00:00:00.200 to 00:00:01.600, frames 5 to 39 (35 pictures of stream 0 "
+              "at 25 frames a second)\n",
+              "Sound: track 2 of 2 (stream 2), reversed\n",
+              "The output: 35 pictures, 00:00:01.400, with sound\n",
+              "2. Reverse the sound: original.wav into backward.wav.\n"})
+            QVERIFY2(dry.out.contains(said), qPrintable(dry.out));
+        QStringList planned;
+        for (const QString& line : dry.out.split('\n'))
+            if (line.startsWith("   "))
+                planned << line.trimmed();
+        QCOMPARE(planned.size(), 3);
+        QCOMPARE(
+            QDir(p.out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+        QVERIFY(!QDir(p.cache.path() + "/tolvane/logs").exists());
+        QString left = left_behind(p.cache.path(), p.out.path());
+        QVERIFY2(left.isEmpty(), qPrintable(left));
+
+        const Ran ran = run_tolvane(job, p.cache.path());
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        QStringList ranCommands;
+        const QString log = QString::fromUtf8(fixtures::contents(only_log(p.cache.path())));
+        for (const QString& line : log.split('\n'))
+            if (const qsizetype at = line.indexOf("  Runs: "); at >= 0)
+                ranCommands << line.mid(at + 8);
+        QCOMPARE(comparable(planned), comparable(ranCommands));
+        const fixtures::StreamFacts facts = fixtures::probe(out);
+        QCOMPARE(facts.frames, 35);
+        QCOMPARE(facts.width, 160);
+        QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));
+        QVERIFY(fixtures::rising_loudness(fixtures::channel_loudness(out, 0, 8)));
+    }
+
+    // What the job would refuse, the dry run refuses; quiet, it only answers by its exit code.
+    void aDryRunAnswersAsItsJob_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("outputThere");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("an output that is there")
+            << QStringList{} << true << 1
+            << "OUT already exists. Give --overwrite (or -y) to replace it.\n";
+        QTest::newRow("an output that is there, replaced") << QStringList{"-y"} << true << 0 << "";
+        QTest::newRow("quiet") << QStringList{"--quiet"} << false << 0 << "";
+        QTest::newRow("a crop beyond the picture")
+            << QStringList{"--crop", "300,0,100,100"} << false << 1
+            << "--crop 300,0,100,100 does not lie inside the video's 320 x 240 picture.\n";
+    }
+
+    void aDryRunAnswersAsItsJob() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, outputThere);
+        QFETCH(int, code);
+        QFETCH(QString, err);
+        Place p;
+        const QString out = p.output("dry.mp4");
+        if (outputThere)
+            QVERIFY(QFile::copy(stereo, out));
+        const Ran ran = run_tolvane(
+            QStringList{"--reverse", stereo, "-o", out, "--dry-run"} + options, p.cache.path());
+        QCOMPARE(ran.code, code);
+        QCOMPARE(ran.err, QString(err).replace("OUT", out));
+        const bool printed = code == 0 && !options.contains("--quiet");
+        QCOMPARE(ran.out.startsWith("Reverses " + stereo), printed);
+        if (printed && outputThere)
+            QVERIFY(ran.out.contains("into " + out + ", replacing the file there\n"));
+        QCOMPARE(QFile::exists(out), outputThere);
+        if (outputThere)
+            QCOMPARE(fixtures::contents(out), fixtures::contents(stereo));
+    }
+
+    // One input a line, from a file or from standard input, relative to the current folder,
+    // after those given as arguments.
+    void theInputsFromAList_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("fromStandardInput");
+        QTest::newRow("a file") << QStringList{"--inputs-from", "list.txt"} << false;
+        QTest::newRow("standard input") << QStringList{"--inputs-from", "-"} << true;
+        QTest::newRow("after a file given")
+            << QStringList{"first.mp4", "--inputs-from", "-"} << true;
+    }
+
+    void theInputsFromAList() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, fromStandardInput);
+        Place p;
+        QVERIFY(QDir(p.out.path()).mkpath("in") && QDir(p.out.path()).mkpath("out"));
+        const QString in = p.output("in");
+        for (const char* name : {"a b.mp4", "-c.mp4", "first.mp4"})
+            QVERIFY(QFile::copy(stereo, in + "/" + name));
+        const QByteArray list = "a b.mp4\r\n\n-c.mp4\n";
+        QFile file(in + "/list.txt");
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(list) == list.size());
+        file.close();
+        const Ran ran = run_tolvane(
+            QStringList{"--reverse", "-o", p.output("out") + "/"} + arguments, p.cache.path(),
+            {.input = fromStandardInput ? list : QByteArray(""), .folder = in});
+        QVERIFY2(ran.code == 0, qPrintable(ran.err));
+        QStringList written{p.output("out/a b.mp4"), p.output("out/-c.mp4")};
+        if (arguments.contains("first.mp4"))
+            written.prepend(p.output("out/first.mp4"));
+        QCOMPARE(ran.out, written.join('\n') + "\n");
+        for (const QString& output : written)
+            QVERIFY(fixtures::falling(fixtures::frame_lumas(output)));
+    }
+
+    // A job whose ffmpeg fails with thousands of lines says so in a few, and its log keeps
+    // every line until the batch has ended, however many jobs follow.
+    void aFailureSaysWhyInFewLinesAndItsLogStays() {
+        Place p;
+        QTemporaryDir bin;
+        const QProcessEnvironment env =
+            failing_ffmpeg_environment(p.cache.path(), bin.path(), 3000);
+        QStringList inputs{p.output("it fails.mp4")};
+        for (int i = 1; i <= 6; ++i)
+            inputs << p.output(QString("fine %1.mp4").arg(i));
+        const QString small = fixtures::make_clip(p.output("small.mp4"), {.seconds = 0.4});
+        for (const QString& input : inputs)
+            QVERIFY(QFile::copy(small, input));
+        QVERIFY(QDir(p.out.path()).mkpath("reversed"));
+        const Ran ran =
+            run_tolvane_in(env, QStringList{"--reverse", "-o", p.output("reversed/")} + inputs);
+        QCOMPARE(ran.code, 1);
+        QCOMPARE(ran.out.count('\n'), 6);
+
+        // The message: the first lines of FFmpeg's error output, how many are left out, its
+        // end and the log.
+        QCOMPARE(ran.err.count("error while decoding MB"), 16);
+        QVERIFY2(ran.err.contains(QRegularExpression("\n\\[\\.\\.\\. \\d+ more lines \\.\\.\\.\\]\n"
+                                                     "Conversion failed!\n\nLog of this job: ")),
+                 qPrintable(ran.err));
+        const qsizetype at = ran.err.indexOf("Log of this job: ") + 17;
+        const QString log = ran.err.mid(at, ran.err.indexOf('\n', at) - at);
+        QVERIFY2(log.startsWith(p.cache.path() + "/tolvane/logs/job-"), qPrintable(log));
+        const QByteArray logged = fixtures::contents(log);
+        QVERIFY2(logged.contains("error while decoding MB 2999 7\n"), qPrintable(log));
+        QVERIFY(!ran.err.contains("error while decoding MB 2999 7"));
+        QVERIFY(logged.contains("The job failed."));
+    }
+
+    // FFmpeg's own messages as Tolvane reads a damaged video go to the job's log, not to
+    // standard error.
+    void aDamagedVideosDecoderMessagesGoToTheLog() {
+        Place p;
+        const QString damaged = p.output("damaged.mp4");
+        fixtures::make_clip(damaged, {.seconds = 10,
+                                      .width = 640,
+                                      .height = 360,
+                                      .codecArgs = {"-c:v", "libx264", "-g", "250"},
+                                      .grain = true});
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        uint32_t state = 7;
+        for (int i = 0; i < 200; ++i) {
+            state = state * 1103515245 + 12345;
+            QVERIFY(file.seek(20000 + qint64(state % uint32_t(size - 40000))));
+            QByteArray bytes(64, '\0');
+            for (char& byte : bytes) {
+                state = state * 1103515245 + 12345;
+                byte = char(state >> 24);
+            }
+            file.write(bytes);
+        }
+        file.close();
+        const Ran ran =
+            run_tolvane({"--reverse", damaged, "-o", p.output("out.mp4")}, p.cache.path());
+        QVERIFY2(!ran.err.contains(" @ 0x"), qPrintable(ran.err));
+        const QByteArray logged = fixtures::contents(only_log(p.cache.path()));
+        QVERIFY2(logged.contains("FFmpeg's messages while Tolvane read the video:"), logged);
+        QVERIFY2(logged.contains(" @ 0x"), logged);
     }
 };
 

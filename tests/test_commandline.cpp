@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -62,6 +63,16 @@ QString described(const ReverseRequest& r) {
                      .arg(r.crop->height);
     if (r.overwrite)
         parts << "overwrite";
+    if (r.audioTrack)
+        parts << QString("audio-track=%1").arg(*r.audioTrack);
+    if (!r.inputsFrom.isEmpty())
+        parts << "inputs-from=" + r.inputsFrom;
+    if (r.dryRun)
+        parts << "dry-run";
+    if (r.quiet)
+        parts << "quiet";
+    if (r.jsonProgress)
+        parts << "json";
     return parts.join(' ');
 }
 
@@ -220,6 +231,29 @@ class CommandLineTest : public QObject {
             << QStringList{"--reverse", "a.mp4",        "-o",         "out.mp4",
                            "--crop",    "10,20,100,80", "--overwrite"}
             << base + " crop=10,20,100,80 overwrite";
+        QTest::newRow("-y for --overwrite")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "-y"} << base + " overwrite";
+        QTest::newRow("times and frames with their units")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--start", "5s", "--end", "120f"}
+            << base + " start=5000000us end=frame120";
+        QTest::newRow("the second sound track, reversed")
+            << QStringList{"--reverse", "a.mp4",         "-o", "out.mp4", "--sound",
+                           "reverse",   "--audio-track", "2"}
+            << base + " sound=reverse audio-track=2";
+        QTest::newRow("inputs from a list alone")
+            << QStringList{"--reverse", "--inputs-from", "../list.txt", "-o", "rev/"}
+            << "in= out=/home/u/videos/rev/ inputs-from=/home/u/list.txt";
+        QTest::newRow("inputs from standard input after a file")
+            << QStringList{"--reverse", "a.mp4", "--inputs-from", "-", "-o", "rev/"}
+            << "in=/home/u/videos/a.mp4 out=/home/u/videos/rev/ inputs-from=-";
+        QTest::newRow("a quiet dry run")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--dry-run", "-q"}
+            << base + " dry-run quiet";
+        QTest::newRow("progress as JSON")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--progress", "json"}
+            << base + " json";
+        QTest::newRow("progress as text, the default")
+            << QStringList{"--reverse", "a.mp4", "-o", "out.mp4", "--progress", "text"} << base;
     }
 
     void reverseOptionsAreRead() {
@@ -274,6 +308,35 @@ class CommandLineTest : public QObject {
             << QStringList{"--overwrite"} << "--overwrite goes with --reverse.";
         QTest::newRow("an option without its value")
             << QStringList{"--reverse", "a.mp4", "-o"} << "Missing value after '-o'";
+        QTest::newRow("a unit FFmpeg does not know")
+            << job + QStringList{"--start", "5m"}
+            << "--start takes a frame number (37 or 37f) or a time (5s, 500ms, 1.5, 0:01.5, "
+               "00:00:01.500), not '5m'.";
+        QTest::newRow("sound track 0")
+            << job + QStringList{"--audio-track", "0"}
+            << "--audio-track takes the number of one of the video's sound tracks, 1 for the "
+               "first, not '0'.";
+        QTest::newRow("a sound track without sound")
+            << job + QStringList{"--sound", "mute", "--audio-track", "2"}
+            << "--audio-track chooses the video's own sound, which --sound mute leaves out.";
+        QTest::newRow("a sound track with another audio file")
+            << job + QStringList{"--sound", "a.wav", "--audio-track", "2"}
+            << "--audio-track chooses the video's own sound, which --sound FILE leaves out.";
+        QTest::newRow("a progress of another kind") << job + QStringList{"--progress", "xml"}
+                                                    << "--progress takes text or json, not 'xml'.";
+        QTest::newRow("quiet JSON")
+            << job + QStringList{"--progress", "json", "--quiet"}
+            << "--quiet prints nothing on standard output, where --progress json writes";
+        QTest::newRow("the progress of a dry run")
+            << job + QStringList{"--progress", "json", "--dry-run"}
+            << "--dry-run runs no job, so there is no progress for --progress json.";
+        QTest::newRow("an empty list")
+            << QStringList{"--reverse", "-o", "out/", "--inputs-from", ""}
+            << "--inputs-from takes a file that lists the videos, or - for standard input.";
+        QTest::newRow("-y without --reverse")
+            << QStringList{"-y", "a.mp4"} << "--overwrite goes with --reverse.";
+        QTest::newRow("--dry-run without --reverse")
+            << QStringList{"--dry-run"} << "--dry-run goes with --reverse.";
         for (const QStringList& output : {QStringList{"-o", "-"}, QStringList{"--output=-"}})
             QTest::newRow(qPrintable("standard output as " + output.join(' ')))
                 << QStringList{"--reverse", "a.mp4"} + output
@@ -310,18 +373,50 @@ class CommandLineTest : public QObject {
                                   "--pad",
                                   "--keep-ratio",
                                   "--crop <x,y,w,h>",
-                                  "--overwrite",
+                                  "-y, --overwrite",
+                                  "--audio-track <N>",
+                                  "--inputs-from <file>",
+                                  "--dry-run",
+                                  "-q, --quiet",
+                                  "--progress <text|json>",
+                                  "--start 5s --end 300f",
+                                  "--inputs-from -",
+                                  "--progress json",
+                                  "\"seconds_left\"",
                                   "--work-folder <DIR>",
                                   "TOLVANE_WORK_FOLDER",
                                   "--work-limit <SIZE>",
                                   "--in-pieces"})
             QVERIFY2(help.contains(shown), qPrintable(help));
-        for (const char* status : {"0 when every input was reversed", "1 when one was not",
-                                   "2 for a\nwrong command line", "130 for\nCtrl+C",
-                                   "143 for SIGTERM", "129 for SIGHUP"})
+        for (const char* status :
+             {"0 when every input was reversed", "1 when one was not", "2 for a wrong command line",
+              "130 for Ctrl+C", "143 for SIGTERM", "129 for SIGHUP"})
             QVERIFY2(help.contains(status), qPrintable(help));
         for (const char* hidden : {"platform", "style", "help-all", "<executable_name>"})
             QVERIFY2(!help.contains(hidden), qPrintable(help));
+    }
+
+    // The man page describes every option the help lists, and the README the command line's
+    // outputs and the options a script writer looks for.
+    void theManPageAndTheReadmeListTheOptions() {
+        const QString help = parse_command_line({"tolvane", "--help"}, "/").text;
+        const QString man = QString::fromUtf8(
+            fixtures::contents(QString(TOLVANE_SOURCE_DIR) + "/packaging/tolvane.1.in"));
+        const QString readme =
+            QString::fromUtf8(fixtures::contents(QString(TOLVANE_SOURCE_DIR) + "/README.md"));
+        static const QRegularExpression option("^  (?:-\\w, )?--([a-z-]+)",
+                                               QRegularExpression::MultilineOption);
+        QStringList options;
+        for (const QRegularExpressionMatch& match : option.globalMatch(help))
+            options << match.captured(1);
+        QVERIFY(options.size() >= 20); // every option of --reverse, --help and --version
+        // As roff writes a dash: \-\-audio\-track.
+        for (const QString& name : options)
+            QVERIFY2(man.contains(QString("--" + name).replace("-", "\\-")), qPrintable(name));
+        for (const char* shown : {"`-y`", "`-q`", "`--quiet`", "`--progress json`", "`--dry-run`",
+                                  "`--audio-track N`", "`--inputs-from FILE`", "`5s`", "`150f`",
+                                  "--inputs-from -", "\"Cancelled.\"", "standard output"})
+            QVERIFY2(readme.contains(shown), shown);
     }
 
     // Where the work folder goes and what it may take, for the window as for --reverse.

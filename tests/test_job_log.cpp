@@ -141,6 +141,35 @@ class JobLogTest : public QObject {
         QVERIFY(!QFile::exists(path));
     }
 
+    // The log a failure message names is there when the user reads it, after the batch or in
+    // a window still open, however many jobs came after it: also in another copy's clean-up.
+    void aFailedJobsLogIsKeptWhileItsJobLogLives() {
+        const QString folder = fixtures::temp_folder("logs/failed");
+        QDir(folder).removeRecursively();
+        QString failed;
+        {
+            JobLog batch;
+            batch.start(folder, "/v/bad.mp4", "/v/bad-reversed.mp4", 5);
+            failed = batch.path();
+            batch.failure("FFmpeg failed.");
+            batch.finish(false);
+            for (int i = 0; i < 6; ++i) {
+                batch.start(folder, "/v/good.mp4", "/v/good-reversed.mp4", 5);
+                batch.finish(false);
+                JobLog otherCopy;
+                otherCopy.start(folder, "/v/other.mp4", "/v/other-reversed.mp4", 5);
+                otherCopy.finish(false);
+            }
+            QVERIFY(QFile::exists(failed));
+            QVERIFY(read(failed).contains("The job failed."));
+            QCOMPARE(QDir(folder).entryList({"job-*.log"}, QDir::Files).size(), 6);
+        }
+        QTest::qWait(2);
+        JobLog next;
+        next.start(folder, "/v/next.mp4", "/v/next-reversed.mp4", 5);
+        QVERIFY(!QFile::exists(failed));
+    }
+
     // A whole job through the window: its stages in order, every ffmpeg command it ran, and
     // its end; the progress line under the bar all along.
     void aJobWritesItsLog() {

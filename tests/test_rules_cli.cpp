@@ -1,7 +1,11 @@
 // Rules of reversing from the command line: option values, their places on the window's
-// scales, the outputs of several inputs, the progress line and the exit code.
+// scales, the outputs of several inputs, lists of inputs, the progress line, the JSON lines,
+// what is said of the sound and of long messages, and the exit code.
+#include "cli/cli_json_rules.h"
 #include "cli/cli_rules.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<VideoPosition>)
@@ -18,6 +22,14 @@ VideoPosition frame(int64_t n) {
 }
 VideoPosition time_us(int64_t us) {
     return {true, 0, us};
+}
+
+// "1\n2\n...\nn"
+QString numbered(int n) {
+    QStringList lines;
+    for (int i = 1; i <= n; ++i)
+        lines << QString::number(i);
+    return lines.join('\n');
 }
 
 } // namespace
@@ -46,7 +58,20 @@ class TestRulesCli : public QObject {
         QTest::newRow("minutes beyond an hour after the hours") << "1:60:00" << refused;
         QTest::newRow("four fields") << "1:00:00:00" << refused;
         QTest::newRow("a sign") << "-5" << refused;
-        QTest::newRow("a unit") << "5s" << refused;
+        QTest::newRow("a frame with its unit") << "120f" << std::optional(frame(120));
+        QTest::newRow("seconds with their unit") << "5s" << std::optional(time_us(5000000));
+        QTest::newRow("a fraction of seconds with their unit")
+            << "1.25s" << std::optional(time_us(1250000));
+        QTest::newRow("milliseconds") << "500ms" << std::optional(time_us(500000));
+        QTest::newRow("a fraction of milliseconds") << "1.5ms" << std::optional(time_us(1500));
+        QTest::newRow("microseconds") << "250000us" << std::optional(time_us(250000));
+        QTest::newRow("a unit alone") << "s" << refused;
+        QTest::newRow("a part of a frame") << "1.5f" << refused;
+        QTest::newRow("a unit after a colon") << "0:05s" << refused;
+        QTest::newRow("a blank before the unit") << "5 s" << refused;
+        QTest::newRow("a unit FFmpeg does not know") << "5m" << refused;
+        QTest::newRow("a capital unit") << "5S" << refused;
+        QTest::newRow("a sign before a unit") << "-5s" << refused;
         QTest::newRow("empty") << "" << refused;
         QTest::newRow("blank inside") << "1 :00" << refused;
         QTest::newRow("too long to count") << "12345678901234567890" << refused;
@@ -248,6 +273,113 @@ class TestRulesCli : public QObject {
         QFETCH(int, percent);
         QFETCH(bool, due);
         QCOMPARE(plain_progress_due(printed, percent), due);
+    }
+
+    void aListNamesOneInputALine_data() {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::newRow("lines") << QByteArray("a.mp4\nb c.mkv\n") << QStringList{"a.mp4", "b c.mkv"};
+        QTest::newRow("no line end at the end")
+            << QByteArray("a.mp4\nb.mp4") << QStringList{"a.mp4", "b.mp4"};
+        QTest::newRow("Windows line ends")
+            << QByteArray("a.mp4\r\nb.mp4\r\n") << QStringList{"a.mp4", "b.mp4"};
+        QTest::newRow("empty lines are passed over")
+            << QByteArray("\na.mp4\n\n\nb.mp4\n\n") << QStringList{"a.mp4", "b.mp4"};
+        QTest::newRow("blanks and quotes are the name's own")
+            << QByteArray(" a 'b'.mp4 \n-x.mp4\n") << QStringList{" a 'b'.mp4 ", "-x.mp4"};
+        QTest::newRow("a name that is not UTF-8 keeps its bytes")
+            << QByteArray("caf\xe9.mp4\n")
+            << QStringList{QString("caf") + QChar(char16_t(0xDCE9)) + ".mp4"};
+        QTest::newRow("nothing") << QByteArray() << QStringList{};
+    }
+
+    void aListNamesOneInputALine() {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, inputs);
+        QCOMPARE(listed_inputs(list), inputs);
+    }
+
+    void theSoundTakenIsSaid_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << int(SoundSource::Mute) << 0 << "none";
+        QTest::newRow("the first track")
+            << int(SoundSource::Original) << 1 << "track 1 of 3 (stream 1)";
+        QTest::newRow("the third, reversed")
+            << int(SoundSource::Reverse) << 3 << "track 3 of 3 (stream 1), reversed";
+        QTest::newRow("another file") << int(SoundSource::Other) << 0 << "/m/a b.wav (stream 2)";
+    }
+
+    void theSoundTakenIsSaid() {
+        QFETCH(int, source);
+        QFETCH(int, track);
+        QFETCH(QString, text);
+        QCOMPARE(sound_text({SoundSource(source), track, 3, 1, "/m/a b.wav", 2}), text);
+    }
+
+    void longMessagesAreCutInTheMiddle_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("shown");
+        const QString log = "\n\nLog of this job: /l/job.log";
+        QTest::newRow("short enough") << 17 << numbered(17) + log;
+        QTest::newRow("just short enough") << 18 << numbered(18) + log;
+        QTest::newRow("one line too many")
+            << 19 << numbered(16) + "\n[... 2 more lines ...]\n19" + log;
+        QTest::newRow("thousands")
+            << 7492 << numbered(16) + "\n[... 7475 more lines ...]\n7492" + log;
+    }
+
+    void longMessagesAreCutInTheMiddle() {
+        QFETCH(int, lines);
+        QFETCH(QString, shown);
+        const QString text = numbered(lines) + "\n\nLog of this job: /l/job.log";
+        QCOMPARE(shortened_message(text, 20), shown);
+    }
+
+    void jsonLinesAreOneObjectEach() {
+        const QString input = QString("/v/caf") + QChar(char16_t(0xDCE9)) + " \"x\".mp4";
+        const QByteArray start = json_start(input, 2, 3, "/o/out.mp4", 2);
+        const QByteArray progress = json_progress(input, "Reverse Video Header......", 37, 12400);
+        const QByteArray early = json_progress(input, "Analyzing video, please wait......", 0, {});
+        const QByteArray done =
+            json_result(input, JobOutcome::Finished, "/o/out.mp4", {}, {}, std::nullopt);
+        const QByteArray failed =
+            json_result(input, JobOutcome::Failed, {}, "Line one\nline two", "/l/job.log", 1);
+        for (const QByteArray& line : {start, progress, early, done, failed}) {
+            QVERIFY2(line.endsWith('\n') && line.count('\n') == 1, line.constData());
+            QVERIFY2(QJsonDocument::fromJson(line).isObject(), line.constData());
+        }
+        // A byte that is not UTF-8 is written as Python's surrogateescape reads it back.
+        QVERIFY2(start.contains("\"input\":\"/v/caf\\udce9 \\\"x\\\".mp4\""), start.constData());
+        const auto object = [](const QByteArray& line) {
+            return QJsonDocument::fromJson(line).object();
+        };
+        QCOMPARE(object(start).value("event").toString(), "start");
+        QCOMPARE(object(start).value("job").toInt(), 2);
+        QCOMPARE(object(start).value("jobs").toInt(), 3);
+        QCOMPARE(object(start).value("audio_track").toInt(), 2);
+        QCOMPARE(object(progress).value("percent").toInt(), 37);
+        QCOMPARE(object(progress).value("seconds_left").toInt(), 12);
+        QCOMPARE(object(progress).value("stage").toString(), "Reverse Video Header......");
+        QVERIFY(object(early).value("seconds_left").isNull());
+        QCOMPARE(object(done).value("result").toString(), "finished");
+        QCOMPARE(object(done).value("output").toString(), "/o/out.mp4");
+        QVERIFY(object(done).value("message").isNull());
+        QVERIFY(object(done).value("log").isNull());
+        QVERIFY(object(done).value("audio_track").isNull());
+        QCOMPARE(object(failed).value("result").toString(), "failed");
+        QVERIFY(object(failed).value("output").isNull());
+        QCOMPARE(object(failed).value("message").toString(), "Line one\nline two");
+        QCOMPARE(object(failed).value("log").toString(), "/l/job.log");
+        QCOMPARE(object(json_result(input, JobOutcome::Cancelled, {}, {}, {}, {}))
+                     .value("result")
+                     .toString(),
+                 "cancelled");
+        QCOMPARE(object(json_result(input, JobOutcome::Skipped, {}, {}, {}, {}))
+                     .value("result")
+                     .toString(),
+                 "skipped");
     }
 
     void theExitCodeSaysWhetherAllWereReversed_data() {

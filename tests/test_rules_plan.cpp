@@ -61,6 +61,24 @@ class TestRulesPlan : public QObject {
         QTEST(p.sound, "outputSound");
     }
 
+    // WMA sound runs on past the pictures (its last frame clicks where it is cut), and at a
+    // changed motion the constant rate shows the last picture on while it does: 92 of 180
+    // pictures at 60 a second, twice as fast, were counted in such an output.
+    void aSoundThatRunsOnKeepsTheLastPicture() {
+        AssemblySettings s;
+        s.sound = SoundSource::Reverse;
+        s.changeMotion = true;
+        s.motion = 200;
+        s.outputPath = "/videos/out.wmv";
+        const PlannedOutput p = planned_output(180, {60, 1}, s, true);
+        QCOMPARE(p.soundTailUs, qint64(46439));
+        QCOMPARE(p.durationUs, qint64(1500000));
+        QCOMPARE(p.pictures, qint64(90));
+        QCOMPARE(p.picturesMax, qint64(93));
+        s.outputPath = "/videos/out.mp4";
+        QCOMPARE(planned_output(180, {60, 1}, s, true).picturesMax, qint64(90));
+    }
+
     // The assembly takes the images' pictures and the chosen sound stream, nothing else, at
     // the job's rate for the planned time.
     void assemblyPlanOptions_data() {
@@ -93,6 +111,7 @@ class TestRulesPlan : public QObject {
         plan.otherAudioSoundNumber = 2;
         plan.planned.sound = outputSound;
         plan.planned.durationUs = 2000000;
+        plan.planned.soundTailUs = outputSound ? sound_tail_us(output) : 0;
         QTEST(assembly_plan_options(plan), "options");
     }
 

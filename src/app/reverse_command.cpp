@@ -13,7 +13,6 @@
 #include "platform/widgets/rxslider.h"
 #include "settings/output_rules.h"
 #include "settings/p_setcrop.h"
-#include "source/frame_rate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,22 +85,22 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
         return refuse(problem);
     if (const QString problem = output_format_problem(output_path); !problem.isEmpty())
         return refuse(problem);
-    const SegmentFrames frames = segment_frames(segment, job_frame_rate(video));
-    if (const QString problem = codec_limit_problem(
-            output_pictures(assembly_settings(), source_facts(), frames.end - frames.first));
-        !problem.isEmpty())
-        return refuse(problem);
-    if (const QString work = work_folder_holding(output_path); !work.isEmpty())
-        return refuse(QString("%1 is inside Tolvane's work folder %2, which every job empties. "
-                              "Please choose another folder for the reversed video.")
-                          .arg(output_path, work));
-    if (QFileInfo::exists(output_path) &&
-        !DialogService::instance().confirm(
-            this, "Confirm", output_path + " already exists.\nDo you want to replace it?"))
-        return std::nullopt;
+    // From here on the job's plan answers: the controls are read once.
     JobPlan plan = read_plan(source, segment);
     if (const QString problem =
-            plan_disk_use(plan, *Decoder, folder, QFileInfo(output_path).absolutePath());
+            codec_limit_problem(output_pictures(plan.settings, plan.facts, plan.pictures()));
+        !problem.isEmpty())
+        return refuse(problem);
+    if (const QString work = work_folder_holding(plan.output); !work.isEmpty())
+        return refuse(QString("%1 is inside Tolvane's work folder %2, which every job empties. "
+                              "Please choose another folder for the reversed video.")
+                          .arg(plan.output, work));
+    if (QFileInfo::exists(plan.output) &&
+        !DialogService::instance().confirm(
+            this, "Confirm", plan.output + " already exists.\nDo you want to replace it?"))
+        return std::nullopt;
+    if (const QString problem =
+            plan_disk_use(plan, *Decoder, folder, QFileInfo(plan.output).absolutePath());
         !problem.isEmpty())
         return refuse(problem);
     return plan;

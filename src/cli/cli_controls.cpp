@@ -39,6 +39,18 @@ QString set_sound(Tmain& m, const ReverseRequest& r, const QString& input) {
     return {};
 }
 
+// The window takes the first sound track; the job takes the one chosen on the decoder.
+QString set_audio_track(Tmain& m, const ReverseRequest& r, const QString& input) {
+    if (!r.audioTrack || m.Decoder->ChooseAudioStream(*r.audioTrack - 1))
+        return {};
+    const int tracks = m.Decoder->AudioStreamCount();
+    return QString("%1 has %2, so --audio-track %3 cannot be used.")
+        .arg(input, tracks == 0   ? QString("no sound")
+                    : tracks == 1 ? QString("1 sound track")
+                                  : QString("%1 sound tracks").arg(tracks))
+        .arg(*r.audioTrack);
+}
+
 void set_speeds(Tmain& m, const ReverseRequest& r) {
     m.ck_changevolume->setChecked(r.volume.has_value());
     m.ck_changevolumeClick();
@@ -59,10 +71,9 @@ QString set_segment(Tmain& m, const ReverseRequest& r, const QString& input) {
         return QString("The length of %1 is not known, so --start and --end cannot be used.")
             .arg(input);
     if (r.start)
-        m.split_begin->SetValue(
-            slider_value_of(*r.start, m.split_begin->MaxValue(), m.video_duration));
+        m.split_begin->SetValue(slider_value_of(*r.start, m.total_frames, m.video_duration));
     if (r.end)
-        m.split_end->SetValue(slider_value_of(*r.end, m.split_end->MaxValue(), m.video_duration));
+        m.split_end->SetValue(slider_value_of(*r.end, m.total_frames, m.video_duration));
     return {};
 }
 
@@ -124,6 +135,8 @@ QString set_crop(Tmain& m, Tsetcrop& setcrop, const CropArea& area) {
 QString set_controls(Tmain& main, Tsetcrop& setcrop, const ReverseRequest& request,
                      const QString& input) {
     if (const QString problem = set_sound(main, request, input); !problem.isEmpty())
+        return problem;
+    if (const QString problem = set_audio_track(main, request, input); !problem.isEmpty())
         return problem;
     set_speeds(main, request);
     if (const QString problem = set_segment(main, request, input); !problem.isEmpty())

@@ -1,11 +1,11 @@
 #include "cli/cli_dialogs.h"
 
-#include "cli/cli_progress.h"
+#include "cli/cli_report.h"
 #include "cli/cli_rules.h"
 #include "common/file_names.h"
 
-CommandLineDialogs::CommandLineDialogs(const ReverseRequest& request, ProgressPrinter& printer)
-    : request_(request), printer_(printer) {}
+CommandLineDialogs::CommandLineDialogs(const ReverseRequest& request, RunReport& report)
+    : request_(request), report_(report) {}
 
 void CommandLineDialogs::beginJob(const QString& input) {
     input_ = input;
@@ -17,13 +17,13 @@ void CommandLineDialogs::written(const QString& output) {
 }
 
 void CommandLineDialogs::message(QWidget*, const QString&, const QString& text, MessageIcon) {
-    printer_.say(text);
+    report_.say(text);
 }
 
 bool CommandLineDialogs::confirm(QWidget*, const QString&, const QString&) {
     if (request_.overwrite)
         return true;
-    printer_.say(output_ + " already exists. Give --overwrite to replace it.");
+    report_.say(output_ + " already exists. Give --overwrite (or -y) to replace it.");
     return false;
 }
 
@@ -40,9 +40,9 @@ QString CommandLineDialogs::saveFile(QWidget*, const FileDialogRequest& request)
     // Two inputs of the same name would otherwise write the same output, the second over the
     // first.
     if (const auto earlier = written_.constFind(output); earlier != written_.cend()) {
-        printer_.say(QString("%1 is the reversed %2 of this run already; %3 is not reversed "
-                             "over it.")
-                         .arg(output, earlier.value(), input_));
+        report_.say(QString("%1 is the reversed %2 of this run already; %3 is not reversed "
+                            "over it.")
+                        .arg(output, earlier.value(), input_));
         return {};
     }
     output_ = output;

@@ -10,16 +10,18 @@
 #include <QHash>
 #include <QStringList>
 
-class ProgressPrinter;
+class RunReport;
 
 class CommandLineDialogs : public DialogService {
   public:
-    CommandLineDialogs(const ReverseRequest& request, ProgressPrinter& printer);
+    CommandLineDialogs(const ReverseRequest& request, RunReport& report);
 
     // A job for `input` begins.
     void beginJob(const QString& input);
     // The job for the input wrote `output`: no later input of this run is reversed over it.
     void written(const QString& output);
+    // The save dialog's answer for this job; empty before it was asked.
+    const QString& output() const { return output_; }
 
     void message(QWidget* owner, const QString& caption, const QString& text,
                  MessageIcon icon) override;
@@ -29,7 +31,7 @@ class CommandLineDialogs : public DialogService {
 
   private:
     const ReverseRequest& request_;
-    ProgressPrinter& printer_;
+    RunReport& report_;
     QString input_;
     QString output_;                  // the save dialog's answer for this job
     QHash<QString, QString> written_; // the outputs finished in this run, with their inputs

@@ -15,3 +15,7 @@ QString current_folder();
 // The request with inputs, the sound file and an output folder as paths the job can open. An
 // output file keeps its text: its name is settled when the save dialog is answered.
 ReverseRequest with_usable_paths(ReverseRequest request);
+// Adds the inputs listed in the file `request.inputsFrom` ("-": standard input), one a line,
+// relative ones taken from `currentFolder`, as paths the job can open. The reason when the list
+// cannot be read or no input is left; empty otherwise.
+QString add_listed_inputs(ReverseRequest& request, const QString& currentFolder);

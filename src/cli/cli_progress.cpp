@@ -3,7 +3,6 @@
 #include "cli/cli_rules.h"
 #include "common/file_names.h"
 #include "job/progress_rules.h"
-#include "job/reverse_job.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -27,19 +26,8 @@ int terminal_columns(int fd) {
 
 ProgressPrinter::ProgressPrinter(std::FILE* out, int columns) : out_(out), columns_(columns) {}
 
-void ProgressPrinter::watch(const ReverseJob& job) {
-    job_ = &job;
-    connect(&job, &ReverseJob::stageShown, this, &ProgressPrinter::stageShown);
-    connect(&job, &ReverseJob::stageTextChanged, this, &ProgressPrinter::stageTextChanged);
-    connect(&job, &ReverseJob::percentChanged, this, &ProgressPrinter::percentChanged);
-    connect(&job, &ReverseJob::ended, this, [this] {
-        clearBar();
-        stage_.clear();
-    });
-}
-
 void ProgressPrinter::say(const QString& text) {
-    clearBar();
+    endLine(false);
     write(text + u'\n');
 }
 
@@ -49,27 +37,26 @@ void ProgressPrinter::write(const QString& text) {
     std::fflush(out_);
 }
 
-void ProgressPrinter::clearBar() {
+void ProgressPrinter::endLine(bool keep) {
     if (bar_.isEmpty())
         return;
-    write(kEraseLine);
+    // Drawn again, over what the terminal echoed after it (the "^C" of Ctrl+C).
+    write(kEraseLine + (keep ? bar_ + u'\n' : QString()));
     bar_.clear();
 }
 
-void ProgressPrinter::stageShown(const QString& text) {
+void ProgressPrinter::stage(const QString& text) {
+    if (text.trimmed() == stage_)
+        return;
     stage_ = text.trimmed();
     stagePrinted_ = false;
 }
 
-void ProgressPrinter::stageTextChanged(const QString& text) {
-    stage_ = text.trimmed();
-    stagePrinted_ = false;
-}
-
-void ProgressPrinter::percentChanged(int percent) {
+void ProgressPrinter::percent(int percent, std::optional<int64_t> leftMs) {
     if (stage_.isEmpty())
         return;
-    const QString detail = progress_line(percent, job_->timeLeftMs());
+    // The time left is the whole job's, as the percentage is.
+    const QString detail = progress_line(percent, leftMs);
     if (columns_ > 0) {
         const QString bar = terminal_progress_line(stage_, percent, detail, columns_);
         if (bar != bar_) {
@@ -84,5 +71,3 @@ void ProgressPrinter::percentChanged(int percent) {
         printedPercent_ = percent;
     }
 }
-
-#include "moc_cli_progress.cpp"

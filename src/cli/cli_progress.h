@@ -1,36 +1,33 @@
 #pragma once
-// What a reverse job from the command line writes on standard error: every message box's text,
-// and the job's stage, bar and progress line (the percentage and the time left) as the job
-// reports them. On a terminal the progress is one line that is redrawn; otherwise plain lines,
-// one at every new stage and every tenth of it.
+// The progress of a reverse job as text on standard error, and the messages between it: on a
+// terminal one line with a bar that is redrawn, otherwise plain lines, one at every new stage
+// and every tenth of the percentage.
 
-#include <QObject>
 #include <QString>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
-class ReverseJob;
-
-class ProgressPrinter : public QObject {
-    Q_OBJECT
+class ProgressPrinter {
   public:
     // `columns`: the terminal's width; 0 when `out` is not a terminal.
     ProgressPrinter(std::FILE* out, int columns);
 
-    // Follows the stages and the progress of `job`.
-    void watch(const ReverseJob& job);
+    // A stage begins, or its text changes.
+    void stage(const QString& text);
+    // How far the whole job is, and the time it still needs when there is an estimate.
+    void percent(int percent, std::optional<int64_t> leftMs);
     // `text` on lines of its own, after the progress line.
     void say(const QString& text);
+    // The job has ended: the progress line goes, or, with `keep`, stays as it was last drawn
+    // (a cancelled job shows where it stopped) and the next text starts on a line of its own.
+    void endLine(bool keep);
 
   private:
-    void stageShown(const QString& text);
-    void stageTextChanged(const QString& text);
-    void percentChanged(int percent);
     void write(const QString& text);
-    void clearBar();
 
     std::FILE* out_;
     int columns_;
-    const ReverseJob* job_ = nullptr;
     QString bar_; // the progress line a terminal shows now
     QString stage_;
     bool stagePrinted_ = false;

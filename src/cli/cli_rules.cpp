@@ -1,5 +1,6 @@
 #include "cli/cli_rules.h"
 
+#include "common/file_name_rules.h"
 #include "common/helpers_rules.h"
 #include "source/loading_rules.h"
 
@@ -60,6 +61,23 @@ std::optional<int> parse_whole(const QString& text, int min, int max) {
 std::optional<VideoPosition> parse_position(const QString& text) {
     if (const std::optional<int64_t> frame = digits(text))
         return VideoPosition{false, *frame, 0};
+    if (text.endsWith(u'f')) {
+        const std::optional<int64_t> frame = digits(text.chopped(1));
+        return frame ? std::optional(VideoPosition{false, *frame, 0}) : std::nullopt;
+    }
+    // FFmpeg's units of a duration; "ms" and "us" before "s", which ends them too.
+    for (const auto& [unit, us] : {std::pair{"ms", 1000}, std::pair{"us", 1}, std::pair{"s", 0}}) {
+        if (!text.endsWith(QLatin1String(unit)))
+            continue;
+        const std::optional<int64_t> seconds = seconds_us(text.chopped(qstrlen(unit)));
+        if (!seconds)
+            return std::nullopt;
+        if (us == 0)
+            return VideoPosition{true, 0, *seconds};
+        // The number counted in the unit, to the nearest microsecond (halves to the even one).
+        return VideoPosition{
+            true, 0, round_even_extended(static_cast<long double>(*seconds) * us / 1000000)};
+    }
     if (!text.contains(u':') && !text.contains(u'.'))
         return std::nullopt;
     const QStringList parts = text.split(u':');
@@ -172,4 +190,45 @@ int exit_code(const QVector<JobOutcome>& outcomes, int signal) {
     const bool allFinished = std::all_of(outcomes.begin(), outcomes.end(),
                                          [](JobOutcome o) { return o == JobOutcome::Finished; });
     return allFinished ? 0 : 1;
+}
+
+QStringList listed_inputs(const QByteArray& list) {
+    QStringList inputs;
+    for (QByteArray line : list.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            inputs << name_from_bytes(line);
+    }
+    return inputs;
+}
+
+QString sound_text(const SoundUse& use) {
+    switch (use.source) {
+    case SoundSource::Mute:
+        return QStringLiteral("none");
+    case SoundSource::Other:
+        return QString("%1 (stream %2)").arg(use.otherAudio).arg(use.otherStream);
+    case SoundSource::Original:
+    case SoundSource::Reverse:
+        break;
+    }
+    return QString("track %1 of %2 (stream %3)%4")
+        .arg(use.track)
+        .arg(use.tracks)
+        .arg(use.stream)
+        .arg(use.source == SoundSource::Reverse ? ", reversed" : "");
+}
+
+QString shortened_message(const QString& text, int maxLines) {
+    // The end says how it ended, and a failed job's message ends with the line naming its log.
+    constexpr int kLastLines = 3;
+    const QStringList lines = text.split(u'\n');
+    if (lines.size() <= maxLines)
+        return text;
+    const qsizetype first = std::max(1, maxLines - kLastLines - 1);
+    QStringList shown = lines.mid(0, first);
+    shown << QString("[... %1 more lines ...]").arg(lines.size() - first - kLastLines);
+    shown << lines.mid(lines.size() - kLastLines);
+    return shown.join(u'\n');
 }

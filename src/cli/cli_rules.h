@@ -2,6 +2,7 @@
 // Rules of reversing from the command line: reading the options' values, placing them on the
 // window's scales, naming the outputs of several inputs, the progress line and the exit code.
 
+#include "settings/output_rules.h"
 #include "settings/setting_limits.h"
 
 #include <QString>
@@ -12,8 +13,9 @@
 // A whole number from `min` to `max` written in plain decimal digits; none otherwise.
 std::optional<int> parse_whole(const QString& text, int min, int max);
 
-// A place in the video: a frame number ("150"), or a time with a colon or a decimal point
-// ("1.5", "0:01.500", "00:00:01.5").
+// A place in the video: a frame number, bare ("150") or with its unit ("150f"), or a time with
+// a colon or a decimal point ("1.5", "0:01.500", "00:00:01.5") or a unit ("5s", "1.5s",
+// "500ms", "250000us").
 struct VideoPosition {
     bool isTime = false;
     int64_t frame = 0;
@@ -59,6 +61,26 @@ QString terminal_progress_line(const QString& stage, int percent, const QString&
 // The plain progress lines (standard error is not a terminal) come at every new stage and every
 // tenth of it: true when `percent` has reached a tenth above the last line's `printedPercent`.
 bool plain_progress_due(int printedPercent, int percent);
+
+// The inputs that a list names, one a line ("\n" or "\r\n" ends a line), each in the bytes
+// the list holds (name_from_bytes); empty lines are passed over.
+QStringList listed_inputs(const QByteArray& list);
+
+// The sound a job takes, as the command line says it: "track 2 of 3 (stream 4)", ", reversed"
+// after it, "none", or the other audio file and its stream.
+struct SoundUse {
+    SoundSource source = SoundSource::Original;
+    int track = 1, tracks = 1; // the video's sound track taken, counted from 1, of how many
+    int stream = -1;           // its index in the file
+    QString otherAudio;
+    int otherStream = -1;
+};
+QString sound_text(const SoundUse& use);
+
+// A message as standard error shows it: when it has more than `maxLines` lines, its first
+// lines, a line telling how many are left out, and its last three lines, where a failed job's
+// message names its log (FFmpeg's error output for a damaged video runs to thousands of lines).
+QString shortened_message(const QString& text, int maxLines);
 
 enum class JobOutcome {
     Finished,  // "Process is finished!"

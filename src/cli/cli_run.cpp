@@ -4,9 +4,13 @@
 #include "app/p_main.h"
 #include "cli/cli_controls.h"
 #include "cli/cli_dialogs.h"
-#include "cli/cli_progress.h"
+#include "cli/cli_dry_run.h"
+#include "cli/cli_ffmpeg_log.h"
+#include "cli/cli_names.h"
+#include "cli/cli_report.h"
 #include "cli/cli_signals.h"
 #include "common/program.h"
+#include "common/workfolder.h"
 #include "job/joblock.h"
 #include "job/p_batchaudioc.h"
 #include "job/reverse_job.h"
@@ -14,10 +18,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -52,8 +58,22 @@ struct Run {
     Tmain& main;
     Tsetcrop& setcrop;
     CommandLineDialogs& dialogs;
-    ProgressPrinter& printer;
+    RunReport& report;
     CancelOnSignal& cancel;
+    FfmpegMessagesToLog& ffmpegMessages;
+
+    // The video's sound track the plan takes, counted from 1; none when it takes none.
+    std::optional<int> audioTrack(const JobPlan& plan) const {
+        if (!plan.extractsSound() || plan.soundStream < 0)
+            return std::nullopt;
+        return request.audioTrack.value_or(1);
+    }
+
+    QString soundText(const JobPlan& plan) const {
+        return sound_text({plan.settings.sound, audioTrack(plan).value_or(0),
+                           main.Decoder->AudioStreamCount(), plan.soundStream, plan.otherAudio,
+                           plan.otherAudioStream});
+    }
 
     JobOutcome reverse(const QString& input) {
         dialogs.beginJob(input);
@@ -62,25 +82,73 @@ struct Run {
             return JobOutcome::Failed;
         const QString problem = set_controls(main, setcrop, request, input);
         if (!problem.isEmpty()) {
-            printer.say(problem);
+            report.say(problem);
             return JobOutcome::Failed;
         }
         if (cancel.received() != 0)
             return JobOutcome::Skipped;
+        return request.dryRun ? dryRun() : run();
+    }
+
+    // The Reverse command, as the window's button runs it.
+    JobOutcome run() {
         std::optional<ReverseJob::Outcome> ended;
+        bool started = false;
         const QMetaObject::Connection watching =
             QObject::connect(main.job, &ReverseJob::ended,
                              [&ended](ReverseJob::Outcome outcome) { ended = outcome; });
+        const QMetaObject::Connection starting =
+            QObject::connect(main.job, &ReverseJob::stageShown, [this, &started] {
+                if (std::exchange(started, true))
+                    return;
+                // A signal while the Reverse command made its checks ends the job at once,
+                // from the message loop, once the job is under way.
+                if (cancel.received() != 0)
+                    QMetaObject::invokeMethod(main.job, &ReverseJob::cancel, Qt::QueuedConnection);
+                const JobPlan& plan = main.job->plan();
+                report.jobStarted(plan.output, soundText(plan), audioTrack(plan),
+                                  main.job->log().path());
+            });
         main.BitBtn1Click();
         QObject::disconnect(watching);
+        QObject::disconnect(starting);
         // The end message follows the job's end through a timer.
         while (main.timer_endmsg->isActive())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (ended == ReverseJob::Outcome::Finished) {
-            dialogs.written(main.job->plan().output);
+        if (ended == ReverseJob::Outcome::Finished)
             return JobOutcome::Finished;
-        }
         return ended == ReverseJob::Outcome::Cancelled ? JobOutcome::Cancelled : JobOutcome::Failed;
+    }
+
+    // The Reverse command's checks and the plan they give, printed in place of the job.
+    JobOutcome dryRun() {
+        const QString source = main.label_fromvideo->text();
+        JobLock lock;
+        if (!lock.acquire()) {
+            report.say("Can not create tmp folder. Please be sure the installation folder is "
+                       "NOT read only!");
+            return JobOutcome::Failed;
+        }
+        const auto release = qScopeGuard([&lock] { lock.release(); });
+        if (!main.source_is_loaded(source))
+            return JobOutcome::Failed;
+        std::optional<JobPlan> plan;
+        try {
+            plan = main.job_checks(source);
+        } catch (const std::exception&) {
+            report.say("Process Error! Please try again!");
+            return JobOutcome::Failed;
+        }
+        if (!plan)
+            return JobOutcome::Failed;
+        QString error;
+        const QString text = dry_run_text(*plan, soundText(*plan), work_folder(), error);
+        if (text.isEmpty()) {
+            report.say("Cannot do convert, error: " + error);
+            return JobOutcome::Failed;
+        }
+        report.planned(text);
+        return JobOutcome::Finished;
     }
 
     QVector<JobOutcome> reverseAll() {
@@ -89,19 +157,22 @@ struct Run {
         QStringList notReversed;
         for (qsizetype i = 0; i < count; ++i) {
             const QString& input = request.inputs[i];
-            if (count > 1)
-                printer.say(QString("[%1/%2] %3").arg(i + 1).arg(count).arg(input));
-            outcomes << (cancel.received() != 0 ? JobOutcome::Skipped : reverse(input));
-            if (outcomes.back() != JobOutcome::Finished)
+            report.beginInput(input, int(i + 1), int(count));
+            ffmpegMessages.clear();
+            const JobOutcome outcome =
+                cancel.received() != 0 ? JobOutcome::Skipped : reverse(input);
+            const QString output = outcome == JobOutcome::Finished && !request.dryRun
+                                       ? main.job->plan().output
+                                       : dialogs.output();
+            if (outcome == JobOutcome::Finished)
+                dialogs.written(output);
+            else
                 notReversed << input;
+            report.endInput(outcome, output);
+            outcomes << outcome;
         }
         if (count > 1)
-            printer.say(QString("tolvane: %1 of %2 videos reversed.%3")
-                            .arg(count - notReversed.size())
-                            .arg(count)
-                            .arg(notReversed.isEmpty()
-                                     ? QString()
-                                     : " Not reversed: " + notReversed.join(", ")));
+            report.summary(int(count), notReversed, request.dryRun);
         return outcomes;
     }
 };
@@ -109,6 +180,8 @@ struct Run {
 } // namespace
 
 int run_reverse_jobs(ReverseRequest request, char* programName) {
+    if (const QString problem = add_listed_inputs(request, current_folder()); !problem.isEmpty())
+        return refuse(problem);
     if (const QString problem = output_problem(request); !problem.isEmpty())
         return refuse(problem);
 
@@ -122,13 +195,17 @@ int run_reverse_jobs(ReverseRequest request, char* programName) {
     QApplication::setApplicationName("tolvane");
     QApplication::setApplicationVersion(PROGRAM_VERSION);
 
-    ProgressPrinter printer(stderr, terminal_columns(STDERR_FILENO));
-    CommandLineDialogs dialogs(request, printer);
+    const RunReport::Mode mode = request.jsonProgress ? RunReport::Mode::Json
+                                 : request.quiet      ? RunReport::Mode::Quiet
+                                                      : RunReport::Mode::Text;
+    RunReport report(mode, request.dryRun, stdout, stderr, terminal_columns(STDERR_FILENO));
+    CommandLineDialogs dialogs(request, report);
     DialogService::install(&dialogs);
     const auto uninstall = qScopeGuard([] { DialogService::install(nullptr); });
 
     // What a copy of the program that was killed during a job left behind.
     clear_stale_job();
+    FfmpegMessagesToLog ffmpegMessages;
 
     Tmain main;
     if (!main.FormCreate())
@@ -137,10 +214,13 @@ int run_reverse_jobs(ReverseRequest request, char* programName) {
     Tabout about(&main);
     Tsetcrop setcrop(&main);
     main.SetDialogs(&batchaudioc, &about, &setcrop);
-    printer.watch(*main.job);
+    report.watch(*main.job);
     CancelOnSignal cancel(*main.job);
+    const auto logMessages = [&main, &ffmpegMessages] { ffmpegMessages.writeTo(main.job->log()); };
+    QObject::connect(main.job, &ReverseJob::stageShown, logMessages);
+    QObject::connect(main.job, &ReverseJob::percentChanged, logMessages);
 
-    Run run{request, main, setcrop, dialogs, printer, cancel};
+    Run run{request, main, setcrop, dialogs, report, cancel, ffmpegMessages};
     const QVector<JobOutcome> outcomes = run.reverseAll();
     return exit_code(outcomes, cancel.received());
 }

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int AUDIO_TRACK_MAX = 1000000;
+
 // Options of QGuiApplication and QApplication that take a value. The window's toolkit reads
 // them from the same arguments, so they are accepted here with their values and not mistaken
 // for the file.
@@ -27,13 +29,28 @@ const QString EXAMPLES =
     "\nExamples:\n"
     "  tolvane --reverse clip.mp4 -o clip-reversed.mp4 --sound reverse\n"
     "  tolvane --reverse *.mkv -o reversed/ --start 0:05 --end 0:12.5 --size 1280x720 --pad\n"
-    "  tolvane --reverse long.mp4 -o long-reversed.mp4 --work-folder /mnt/big --work-limit 20G\n";
+    "  tolvane --reverse talk.mkv -o talk-back.mkv --audio-track 2 --start 5s --end 300f -y\n"
+    "  tolvane --reverse clip.mp4 -o clip-reversed.mp4 --dry-run\n"
+    "  tolvane --reverse long.mp4 -o long-reversed.mp4 --work-folder /mnt/big --work-limit 20G\n"
+    "  find . -name '*.mp4' | tolvane --reverse --inputs-from - -o reversed/ --quiet\n"
+    "  tolvane --reverse clip.mp4 -o out.mp4 --progress json | grep '\"event\":\"result\"'\n";
+
+const QString OUTPUT =
+    "\nWhat --reverse prints: the path of each reversed video on standard output, one a\n"
+    "line; the sound track it took, the progress and the messages on standard error,\n"
+    "where a long message is cut to its first and last lines (the job's log keeps all).\n"
+    "--progress json writes one JSON object a line on standard output: \"event\" is\n"
+    "\"start\" (with \"input\", \"output\", \"audio_track\", \"job\", \"jobs\"), \"progress\"\n"
+    "(\"stage\", \"percent\" of the whole job, \"seconds_left\" or null) or, last for each\n"
+    "video, \"result\" (\"result\": finished, failed, cancelled or skipped; \"output\",\n"
+    "\"message\", \"log\"). A bare number for --start and --end is a frame number.\n";
 
 const QString EXIT_STATUS =
-    "\nExit status of --reverse: 0 when every input was reversed, 1 when one was not, 2 for a\n"
-    "wrong command line, 128 + the signal's number when a signal cancelled the run: 130 for\n"
-    "Ctrl+C (SIGINT), 143 for SIGTERM, 129 for SIGHUP (the terminal was closed). Several runs\n"
-    "may reverse at the same time, each in a work folder of its own.\n";
+    "\nExit status of --reverse: 0 when every input was reversed (with --dry-run: would\n"
+    "be), 1 when one was not, 2 for a wrong command line, 128 + the signal's number when\n"
+    "a signal cancelled the run: 130 for Ctrl+C (SIGINT), 143 for SIGTERM, 129 for SIGHUP\n"
+    "(the terminal was closed). Several runs may reverse at the same time, each in a work\n"
+    "folder of its own.\n";
 
 CommandLine fail(const QString& reason) {
     return {CommandLine::Action::Fail,
@@ -59,14 +76,19 @@ struct ReverseOptions {
     QCommandLineOption tempo{"tempo", "Sound Tempo, in per cent (20 to 800).", "percent"};
     QCommandLineOption motion{"motion", "Fast-Slow Motion, in per cent (20 to 800).", "percent"};
     QCommandLineOption start{"start",
-                             "The segment's first frame: a frame number, or a time (1.5, "
-                             "0:01.5, 00:00:01.500) taken to the nearest frame. Default: the "
-                             "first.",
+                             "The segment's first frame: a frame number (150 or 150f), or a "
+                             "time (5s, 500ms, 1.5, 0:01.5, 00:00:01.500) taken to the nearest "
+                             "frame. Default: the first.",
                              "time|frame"};
     QCommandLineOption end{"end",
                            "Where the segment ends, as --start: it holds the frames before this "
                            "one, or before this time. Default: the end of the video.",
                            "time|frame"};
+    QCommandLineOption audioTrack{"audio-track",
+                                  "Which of the video's sound tracks is kept or reversed: 1 for "
+                                  "the first (the default, as in the window), 2 for the "
+                                  "second...",
+                                  "N"};
     QCommandLineOption size{"size",
                             "Custom frame size, 2 to 10000 pixels a side; with --keep-ratio give "
                             "one side (640 or x480) and the other follows.",
@@ -78,12 +100,27 @@ struct ReverseOptions {
                             "Crop Frame: the area's left, top, width and height in pixels of "
                             "the video's picture.",
                             "x,y,w,h"};
-    QCommandLineOption overwrite{"overwrite", "Replace an output that exists; without it an "
-                                              "existing output is an error."};
+    QCommandLineOption overwrite{{"y", "overwrite"},
+                                 "Replace an output that exists; without it an existing output "
+                                 "is an error."};
+    QCommandLineOption inputsFrom{"inputs-from",
+                                  "Also reverse the videos listed in this file, one path a line "
+                                  "(- reads the list from standard input).",
+                                  "file"};
+    QCommandLineOption dryRun{"dry-run",
+                              "Print each job's plan and the ffmpeg commands it would run, "
+                              "without running them: nothing is written."};
+    QCommandLineOption quiet{{"q", "quiet"},
+                             "Print nothing when every video is reversed; otherwise only what "
+                             "went wrong."};
+    QCommandLineOption progress{"progress",
+                                "text: a bar on a terminal, or lines, on standard error (the "
+                                "default); json: one JSON object a line on standard output.",
+                                "text|json"};
 
     QList<QCommandLineOption> all() const {
-        return {reverse, output, sound, volume,    tempo, motion,   start,
-                end,     size,   pad,   keepRatio, crop,  overwrite};
+        return {reverse, output, inputsFrom, sound, audioTrack, volume, tempo, motion,  start, end,
+                size,    pad,    keepRatio,  crop,  overwrite,  dryRun, quiet, progress};
     }
 };
 
@@ -96,7 +133,13 @@ QString read_reverse_options(const QCommandLineParser& parser, const ReverseOpti
                              const QString& currentFolder, ReverseRequest& request) {
     for (const QString& file : parser.positionalArguments())
         request.inputs << absolute(currentFolder, file);
-    if (request.inputs.isEmpty())
+    if (parser.isSet(o.inputsFrom)) {
+        const QString list = parser.value(o.inputsFrom);
+        if (list.isEmpty())
+            return "--inputs-from takes a file that lists the videos, or - for standard input.";
+        request.inputsFrom = list == u'-' ? list : absolute(currentFolder, list);
+    }
+    if (request.inputs.isEmpty() && request.inputsFrom.isEmpty())
         return "--reverse needs at least one video to reverse.";
     const QString output = parser.value(o.output);
     if (output.isEmpty())
@@ -147,8 +190,8 @@ QString read_reverse_options(const QCommandLineParser& parser, const ReverseOpti
         const QString text = parser.value(*option);
         *value = parse_position(text);
         if (!*value)
-            return QString("--%1 takes a frame number (37) or a time (1.5, 0:01.5, "
-                           "00:00:01.500), not '%2'.")
+            return QString("--%1 takes a frame number (37 or 37f) or a time (5s, 500ms, 1.5, "
+                           "0:01.5, 00:00:01.500), not '%2'.")
                 .arg(option->names().front(), text);
     }
 
@@ -184,6 +227,34 @@ QString read_reverse_options(const QCommandLineParser& parser, const ReverseOpti
             return "--size and --crop cannot be used together: the frame size is one choice.";
     }
     request.overwrite = parser.isSet(o.overwrite);
+
+    if (parser.isSet(o.audioTrack)) {
+        const QString text = parser.value(o.audioTrack);
+        request.audioTrack = parse_whole(text, 1, AUDIO_TRACK_MAX);
+        if (!request.audioTrack)
+            return QString("--audio-track takes the number of one of the video's sound tracks, "
+                           "1 for the first, not '%1'.")
+                .arg(text);
+        using S = ReverseRequest::Sound;
+        if (request.sound == S::Mute || request.sound == S::File)
+            return QString("--audio-track chooses the video's own sound, which --sound %1 "
+                           "leaves out.")
+                .arg(request.sound == S::Mute ? "mute" : "FILE");
+    }
+
+    request.dryRun = parser.isSet(o.dryRun);
+    request.quiet = parser.isSet(o.quiet);
+    if (parser.isSet(o.progress)) {
+        const QString progress = parser.value(o.progress);
+        if (progress != "text" && progress != "json")
+            return QString("--progress takes text or json, not '%1'.").arg(progress);
+        request.jsonProgress = progress == "json";
+    }
+    if (request.jsonProgress && request.quiet)
+        return "--quiet prints nothing on standard output, where --progress json writes: "
+               "choose one.";
+    if (request.jsonProgress && request.dryRun)
+        return "--dry-run runs no job, so there is no progress for --progress json.";
     return {};
 }
 
@@ -226,7 +297,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
         const QString text = parser.helpText();
         return {CommandLine::Action::Print,
                 {},
-                USAGE + text.mid(text.indexOf(u'\n') + 1) + EXAMPLES + EXIT_STATUS,
+                USAGE + text.mid(text.indexOf(u'\n') + 1) + OUTPUT + EXAMPLES + EXIT_STATUS,
                 {}};
     }
     if (parser.isSet(version))

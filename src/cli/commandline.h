@@ -29,6 +29,11 @@ struct ReverseRequest {
     bool keepRatio = false;
     std::optional<CropArea> crop;
     bool overwrite = false;
+    std::optional<int> audioTrack; // the video's sound track the job takes, 1 for the first
+    QString inputsFrom;            // absolute path of a list of inputs, one a line; "-": stdin
+    bool dryRun = false;           // print each job's plan and commands, run nothing
+    bool quiet = false;            // say nothing unless a job was not reversed
+    bool jsonProgress = false;     // progress and results as JSON lines on standard output
 };
 
 struct CommandLine {

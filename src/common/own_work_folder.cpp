@@ -4,7 +4,7 @@
 #include "common/folder_tree.h"
 #include "common/work_folder_rules.h"
 #include "common/workfolder.h"
-#include "job/output_file.h"
+#include "common/writing_names.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -196,13 +196,6 @@ SpaceInputs space_inputs(const JobPlan& plan) {
     in.piecesCopied = joins_by_copy(plan.videoCodec);
     in.rawFrameBytes = int64_t(std::max(0, plan.facts.width)) * std::max(0, plan.facts.height) * 3;
     in.pieceStep = piece_step(plan.settings);
-    // What the assembly will be told: its video bit rate, if any.
-    std::vector<ffoptions::Option> options;
-    QString error;
-    if (ffoptions::parse(ffoptions::split_text(assembly_output_options(plan.settings, plan.facts)),
-                         options, error))
-        for (const ffoptions::Option& o : options)
-            if (o.base() == "b" && (o.specifier().isEmpty() || o.specifier().startsWith('v')))
-                in.outputBitRate = o.value.toLongLong();
+    in.outputBitRate = output_video_bit_rate(plan.settings, plan.facts);
     return in;
 }

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr size_t kHeldFailedLogs = 64;
 
 // Whether a job that runs holds the log.
 bool is_locked(const QString& path) {
@@ -57,7 +58,8 @@ void JobLog::start(const QString& folder, const QString& source, const QString& 
     // The log of a job that runs in another copy of the program is locked; it stays.
     for (const QString& old :
          logs_to_remove(dir.entryList({"job-*.log"}, QDir::Files | QDir::Hidden), keep - 1))
-        if (!is_locked(dir.absoluteFilePath(old)))
+        if (const QString path = dir.absoluteFilePath(old);
+            !failedLogs_.contains(path) && !is_locked(path))
             dir.remove(old);
     // Jobs of other copies may start in the same millisecond: each log is a new file.
     const QString time = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
@@ -114,5 +116,11 @@ void JobLog::finish(bool cancelled) {
     if (!file_)
         return;
     write(failed_ ? "The job failed." : cancelled ? "The job was cancelled." : "The job finished.");
+    if (failed_) {
+        failedLogs_ << file_->fileName();
+        heldFailedLogs_.push_back(std::move(file_));
+        if (heldFailedLogs_.size() > kHeldFailedLogs)
+            heldFailedLogs_.pop_front();
+    }
     file_.reset();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The log of a reverse job, in the per-user cache folder: the stages, the ffmpeg commands the
 // job ran, how each of them ended with FFmpeg's error output, and how the job ended. The logs
-// of the last few jobs are kept. The job does not depend on its log: a log that cannot be
+// of the last few jobs are kept, and those of failed jobs as long as their JobLog lives (a
+// window, or a command line's whole batch), so that the log a failure message names is still
+// there when the user reads it. The job does not depend on its log: a log that cannot be
 // written is left out.
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 
 class QFile;
@@ -17,7 +20,8 @@ class JobLog {
     ~JobLog();
 
     // Opens the log of a new job from `source` to `output` in `folder` (made when missing) and
-    // removes the oldest logs there, so that `keep` logs remain with this one.
+    // removes the oldest logs there, so that `keep` logs remain with this one; the logs of jobs
+    // that run, and of failed jobs whose JobLog lives, stay besides.
     void start(const QString& folder, const QString& source, const QString& output, int keep = 5);
     // The open log's file; empty when no job is logged.
     QString path() const;
@@ -29,11 +33,16 @@ class JobLog {
     // Records the job's failure and returns the message to show: `text`, then a line naming
     // the log (only `text` when no log is open).
     QString failure(const QString& text);
-    // Writes how the job ended (failed, cancelled or finished) and closes the log.
+    // Writes how the job ended (failed, cancelled or finished) and closes the log; a failed
+    // job's log stays locked until this JobLog ends.
     void finish(bool cancelled);
 
   private:
     std::unique_ptr<QFile> file_;
+    // The logs of failed jobs: the newest held open, and so locked against the other copies'
+    // clean-up, all of them kept from this one's (a long batch holds few files open).
+    std::deque<std::unique_ptr<QFile>> heldFailedLogs_;
+    QStringList failedLogs_;
     bool failed_ = false;
 };
 

@@ -18,7 +18,8 @@ struct PlannedOutput {
     // How many the output holds: exactly that many, or up to `picturesMax` where a changed
     // motion or a repeated picture leaves FFmpeg's constant rate its own rounding.
     int64_t pictures = 0, picturesMax = 0;
-    bool sound = false; // the output carries a sound stream
+    bool sound = false;      // the output carries a sound stream
+    int64_t soundTailUs = 0; // how long the sound runs on past the pictures (sound_tail_us)
 };
 
 // One piece of a job in pieces (piece_rules.h).

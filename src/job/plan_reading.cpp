@@ -7,7 +7,6 @@
 #include "platform/ffmpeg/ffverify.h"
 #include "settings/codec_limit_rules.h"
 #include "settings/source_facts.h"
-#include "source/frame_rate.h"
 
 JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
                 const Segment& segment) {
@@ -17,21 +16,22 @@ JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
     plan.settings = settings;
     plan.videoStream = decoder.FirstVideoStream();
     if (plan.extractsSound())
-        plan.soundStream = decoder.FirstAudioStream();
+        plan.soundStream = decoder.ChosenAudioStream();
     if (settings.sound == SoundSource::Other) {
         plan.otherAudio = settings.otherAudioPath;
         plan.otherAudioStream = ffinput::sound_streams(plan.otherAudio).value(0, -1);
         plan.otherAudioSoundNumber = 0;
     }
     plan.segment = segment;
+    plan.facts = source_facts_of(decoder);
+    // The source's facts carry the job's one frame rate.
+    plan.rate = {plan.facts.rateNum, plan.facts.rateDen};
     const TVideoStreamInfo video = decoder.GetVideoStreamInfo();
-    plan.rate = job_frame_rate(video);
     plan.extraction =
         extraction_of(segment,
                       {plan.rate, video.StartTime, decoder.GetAudioStreamInfo().SampleRate,
                        video.OwnTimes, plan.videoStream, plan.soundStream},
                       decoder.InputSeekBefore(segment.startUs));
-    plan.facts = source_facts_of(decoder);
     plan.output = settings.outputPath;
     plan.extension = file_extension(plan.output);
     const OutputPictures pictures = output_pictures(settings, plan.facts, plan.pictures());

@@ -60,6 +60,7 @@ PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySetti
                              bool outputTakesSound, int repeats) {
     PlannedOutput out;
     out.sound = settings.sound != SoundSource::Mute && outputTakesSound;
+    out.soundTailUs = out.sound ? sound_tail_us(settings.outputPath) : 0;
     const bool motion = settings.changeMotion && settings.motion != 100 && settings.motion > 0;
     const long double factor = motion ? motion_factor(settings.motion) : 1.0L;
     out.durationUs = grid_time(frames * factor, rate);
@@ -69,10 +70,13 @@ PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySetti
         return out;
     }
     // Ticks of the output's rate up to the last picture's first, each off by a rounding, and at
-    // most every tick of the planned time.
+    // most every tick of the planned time and of a sound that runs on past it (the constant
+    // rate shows the last picture on while the output lasts).
     const auto toLast = static_cast<int64_t>(std::llround((frames - 1) * factor * k));
+    const long double tailFrames =
+        static_cast<long double>(out.soundTailUs) * rate.num / rate.den / 1000000;
     out.pictures = std::max<int64_t>(1, toLast);
-    out.picturesMax = static_cast<int64_t>(std::ceil(frames * factor * k));
+    out.picturesMax = static_cast<int64_t>(std::ceil((frames * factor + tailFrames) * k));
     return out;
 }
 
@@ -82,9 +86,8 @@ QString assembly_plan_options(const JobPlan& plan) {
         text +=
             QStringLiteral(" -map 1:a:%1")
                 .arg(plan.settings.sound == SoundSource::Other ? plan.otherAudioSoundNumber : 0);
-    const int64_t tail = plan.planned.sound ? sound_tail_us(plan.output) : 0;
     return text + QStringLiteral(" -fps_mode cfr -t ") +
-           precise_time_text(plan.planned.durationUs + tail);
+           precise_time_text(plan.planned.durationUs + plan.planned.soundTailUs);
 }
 
 QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolder, int piece) {

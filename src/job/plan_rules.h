@@ -22,8 +22,8 @@ PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySetti
 
 // The assembly's own options: the images' pictures and the chosen sound, nothing else
 // (" -map 0:v:0 -map 1:a:0"), at a constant rate, for the planned time
-// (" -fps_mode cfr -t 00:00:04.000000"; the sound of some containers runs on a little past
-// the pictures, see sound_tail_us).
+// (" -fps_mode cfr -t 00:00:04.000000"; the sound of some containers runs on a little past the
+// pictures, see sound_tail_us).
 QString assembly_plan_options(const JobPlan& plan);
 
 // One ffmpeg task of a job: its inputs, each with its option text, and its output.

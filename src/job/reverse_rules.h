@@ -24,7 +24,7 @@ QString precise_time_text(int64_t us);
 struct ExtractionFacts {
     FrameRate rate;             // the job's one frame rate
     int64_t firstPictureUs = 0; // the first picture's time in the file's own clock
-    int32_t sampleRate = 0;     // of the first sound stream
+    int32_t sampleRate = 0;     // of the sound stream taken
     bool ownTimes = true;       // false: a raw stream, whose pictures are counted instead
     int videoStream = -1;       // the streams taken, by their index in the file
     int soundStream = -1;

@@ -32,10 +32,10 @@ QString codec_options(const AssemblySettings& settings, const SourceFacts& sourc
     QString text = ffcodec_rule(settings.outputPath, source);
     if (sourceExt != outputExt)
         return text + QStringLiteral(" -q:v 0 -q:a 0");
-    if (source.videoBitRate <= 0 || source.videoBitRate > source.fileBitRate)
-        text += QStringLiteral(" -q:v 0");
+    if (const int32_t bitRate = output_video_bit_rate(settings, source); bitRate > 0)
+        text += QStringLiteral(" -b:v ") + QString::number(bitRate);
     else
-        text += QStringLiteral(" -b:v ") + QString::number(source.videoBitRate);
+        text += QStringLiteral(" -q:v 0");
     if (extension_in_list(outputExt, OUTPUT_EXTENSIONS))
         text += QStringLiteral(" -q:a 0");
     return text;
@@ -152,6 +152,13 @@ OutputPictures output_pictures(const AssemblySettings& settings, const SourceFac
     const QString codec =
         video_codec(codec_options(settings, source), settings.containerVideoCodec);
     return pictures_of(settings, source, codec, output_size(settings, source), segmentFrames);
+}
+
+int32_t output_video_bit_rate(const AssemblySettings& settings, const SourceFacts& source) {
+    const bool sameExtension = file_extension(settings.sourcePath).toLower() ==
+                               file_extension(settings.outputPath).toLower();
+    const bool usable = source.videoBitRate > 0 && source.videoBitRate <= source.fileBitRate;
+    return sameExtension && usable ? source.videoBitRate : 0;
 }
 
 QString assembly_output_options(const AssemblySettings& settings, const SourceFacts& source) {

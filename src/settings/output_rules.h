@@ -78,6 +78,10 @@ struct AssemblySettings {
 // 800 is taken as 800. Throws std::invalid_argument when a custom size text is not a whole
 // number.
 QString assembly_output_options(const AssemblySettings& settings, const SourceFacts& source);
+// The video bit rate the output is encoded at: the source's own, for an output of the source's
+// extension whose video bit rate is known and within the file's; 0 when it is encoded at a
+// quality instead.
+int32_t output_video_bit_rate(const AssemblySettings& settings, const SourceFacts& source);
 
 // The pictures the assembly writes for a segment of `segmentFrames` frames of the job's rate:
 // the video codec, the picture size and how many frames they last after the motion change.

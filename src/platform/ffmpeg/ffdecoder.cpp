@@ -103,6 +103,7 @@ bool TFFDecoder::OpenFile(const QString& path) {
     }
     if (d->firstVideo >= 0)
         ffsourcetiming::measure(path, d->firstVideo, d->timing);
+    d->chosenAudio = d->firstAudio;
     d->fileName = path;
     return true;
 }
@@ -129,6 +130,21 @@ int TFFDecoder::FirstVideoStream() const {
 
 int TFFDecoder::FirstAudioStream() const {
     return d->firstAudio;
+}
+
+int TFFDecoder::ChosenAudioStream() const {
+    return d->chosenAudio;
+}
+
+bool TFFDecoder::ChooseAudioStream(int number) {
+    if (!d->format || number < 0)
+        return false;
+    for (unsigned i = 0; i < d->format->nb_streams; ++i)
+        if (d->format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && number-- == 0) {
+            d->chosenAudio = int(i);
+            return true;
+        }
+    return false;
 }
 
 TFileStreamInfo TFFDecoder::GetFileStreamInfo() const {
@@ -169,9 +185,9 @@ TVideoStreamInfo TFFDecoder::GetVideoStreamInfo() const {
 
 TAudioStreamInfo TFFDecoder::GetAudioStreamInfo() const {
     TAudioStreamInfo info;
-    if (!d->format || d->firstAudio < 0)
+    if (!d->format || d->chosenAudio < 0)
         return info;
-    const AVCodecParameters* audio = d->format->streams[d->firstAudio]->codecpar;
+    const AVCodecParameters* audio = d->format->streams[d->chosenAudio]->codecpar;
     info.Channels = audio->ch_layout.nb_channels;
     info.SampleRate = audio->sample_rate;
     return info;

@@ -72,6 +72,12 @@ class TFFDecoder {
     int AudioStreamCount() const;
     int FirstVideoStream() const; // -1 when there is none
     int FirstAudioStream() const;
+    // The sound stream a job takes, which GetAudioStreamInfo describes: the first, unless
+    // another was chosen since the file was opened; -1 when there is none.
+    int ChosenAudioStream() const;
+    // Chooses the `number`th sound stream of the file, counted from 0. False, and the choice
+    // unchanged, when the file has no such stream.
+    bool ChooseAudioStream(int number);
 
     // Defaults (see the structs) when nothing is open.
     TFileStreamInfo GetFileStreamInfo() const;

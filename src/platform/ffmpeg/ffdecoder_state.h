@@ -40,6 +40,7 @@ struct TFFDecoder::State {
     QString fileName;
     int videoCount = 0, audioCount = 0;
     int firstVideo = -1, firstAudio = -1;
+    int chosenAudio = -1; // the sound stream a job takes
     ffsourcetiming::VideoTiming timing;
 
     AVCodecContext* codec = nullptr;
@@ -117,7 +118,7 @@ struct TFFDecoder::State {
         avformat_close_input(&format);
         fileName.clear();
         videoCount = audioCount = 0;
-        firstVideo = firstAudio = -1;
+        firstVideo = firstAudio = chosenAudio = -1;
         timing = {};
     }
 

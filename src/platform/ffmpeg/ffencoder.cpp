@@ -12,6 +12,50 @@
 #include <QTimer>
 #include <algorithm>
 
+namespace {
+
+const QStringList kFixedArguments{"-hide_banner", "-nostats",  "-loglevel",
+                                  "error",        "-progress", "pipe:1"};
+
+struct ReadOutput {
+    QString file;
+    QStringList arguments;    // the output option text's
+    QStringList ownArguments; // the component's, after them
+    ffexpected::Output plan;
+};
+
+// The output as SetOutput declares it; false with `error` when its options cannot be used.
+bool read_output(const QString& fileName, const TOutputOptions& options, ReadOutput& output,
+                 QString& error) {
+    output.file =
+        ffoptions::file_argument(options.FileName.isEmpty() ? fileName : options.FileName);
+    output.arguments = ffoptions::split_text(options.Options);
+    std::vector<ffoptions::Option> parsed;
+    if (output.file.isEmpty()) {
+        error = "No output file is given";
+        return false;
+    }
+    if (!ffoptions::parse(output.arguments, parsed, error) ||
+        !ffoutput::plan(output.file, parsed, output.plan, error))
+        return false;
+    output.ownArguments = ffoutput::own_arguments(output.file, parsed);
+    return true;
+}
+
+// The arguments of a task: the fixed ones, each input's options and file, and the output's
+// options, the component's own and the output file.
+QStringList command_arguments(const std::vector<std::pair<QStringList, QString>>& inputs,
+                              const ReadOutput* output) {
+    QStringList args = kFixedArguments;
+    for (const auto& [arguments, file] : inputs)
+        args << arguments << "-i" << file;
+    if (output)
+        args << output->arguments << output->ownArguments << output->file;
+    return args;
+}
+
+} // namespace
+
 struct TFFEncoder::Task {
     struct Input {
         QString file; // as given to ffmpeg
@@ -20,10 +64,7 @@ struct TFFEncoder::Task {
     };
     std::vector<Input> inputs;
     bool hasOutput = false;
-    QString outputFile;
-    QStringList outputArguments; // the output option text's
-    QStringList ownArguments;    // the component's, after them
-    ffexpected::Output plan;
+    ReadOutput output;
 };
 
 struct TFFEncoder::Run {
@@ -31,13 +72,6 @@ struct TFFEncoder::Run {
     FFTaskProcess* process = nullptr; // child of the encoder, deleted later once ended
     FFTaskProcess::Outcome outcome;
 };
-
-namespace {
-
-const QStringList kFixedArguments{"-hide_banner", "-nostats",  "-loglevel",
-                                  "error",        "-progress", "pipe:1"};
-
-} // namespace
 
 TFFEncoder::TFFEncoder(QObject* parent) : QObject(parent) {}
 
@@ -111,22 +145,13 @@ int TFFEncoder::SetOutput(int task, const QString& fileName, const TOutputOption
         return fail("The output cannot be changed while tasks run");
     if (!validTask(task))
         return fail(QString("There is no task %1").arg(task));
-    const QString file =
-        ffoptions::file_argument(options.FileName.isEmpty() ? fileName : options.FileName);
-    const QStringList arguments = ffoptions::split_text(options.Options);
-    std::vector<ffoptions::Option> parsed;
-    ffexpected::Output plan;
+    ReadOutput output;
     QString error;
-    if (file.isEmpty())
-        return fail("No output file is given");
-    if (!ffoptions::parse(arguments, parsed, error) || !ffoutput::plan(file, parsed, plan, error))
+    if (!read_output(fileName, options, output, error))
         return fail(error);
     Task& t = *tasks_[task];
     t.hasOutput = true;
-    t.outputFile = file;
-    t.outputArguments = arguments;
-    t.ownArguments = ffoutput::own_arguments(file, parsed);
-    t.plan = plan;
+    t.output = std::move(output);
     return 0;
 }
 
@@ -148,16 +173,33 @@ QStringList TFFEncoder::TaskArguments(int task) const {
     if (!validTask(task))
         return {};
     const Task& t = *tasks_[task];
-    QStringList args = kFixedArguments;
+    std::vector<std::pair<QStringList, QString>> inputs;
     for (const Task::Input& in : t.inputs)
-        args << in.arguments << "-i" << in.file;
-    if (t.hasOutput)
-        args << t.outputArguments << t.ownArguments << t.outputFile;
-    return args;
+        inputs.emplace_back(in.arguments, in.file);
+    return command_arguments(inputs, t.hasOutput ? &t.output : nullptr);
+}
+
+QStringList
+TFFEncoder::PlannedArguments(const std::vector<std::pair<QString, TInputOptions>>& inputs,
+                             const QString& fileName, const TOutputOptions& options,
+                             QString& error) {
+    std::vector<std::pair<QStringList, QString>> read;
+    for (const auto& [file, in] : inputs) {
+        QStringList arguments = ffoptions::split_text(in.Options);
+        std::vector<ffoptions::Option> parsed;
+        if (!ffoptions::parse(arguments, parsed, error))
+            return {};
+        read.emplace_back(std::move(arguments),
+                          ffoptions::file_argument(in.FileName.isEmpty() ? file : in.FileName));
+    }
+    ReadOutput output;
+    if (!read_output(fileName, options, output, error))
+        return {};
+    return command_arguments(read, &output);
 }
 
 QStringList TFFEncoder::OutputOptionArguments(int task) const {
-    return validTask(task) ? tasks_[task]->outputArguments : QStringList{};
+    return validTask(task) ? tasks_[task]->output.arguments : QStringList{};
 }
 
 int64_t TFFEncoder::ExpectedDuration(int task) const {
@@ -167,7 +209,7 @@ int64_t TFFEncoder::ExpectedDuration(int task) const {
     std::vector<ffexpected::Input> inputs;
     for (const Task::Input& in : t.inputs)
         inputs.push_back(in.facts);
-    return ffexpected::output_duration(inputs, t.plan);
+    return ffexpected::output_duration(inputs, t.output.plan);
 }
 
 void TFFEncoder::StartTask(int maxAtOnce) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QEventLoop;
@@ -78,6 +79,14 @@ class TFFEncoder : public QObject {
 
     // The full argument list a task runs with (for inspection and tests).
     QStringList TaskArguments(int task) const;
+    // The full argument list that a task of `inputs` (each a file and its options, as
+    // AddTask and AddInput take them) and this output would run with, as TaskArguments gives
+    // it once declared. No file is opened, so the inputs need not exist yet (a dry run).
+    // Empty, with `error` set, when an option text cannot be read or the output's options
+    // cannot be used, as SetOutput refuses them.
+    static QStringList
+    PlannedArguments(const std::vector<std::pair<QString, TInputOptions>>& inputs,
+                     const QString& fileName, const TOutputOptions& options, QString& error);
     // The task's output option text as arguments, without the ones the component adds (for
     // comparisons with a plain ffmpeg command).
     QStringList OutputOptionArguments(int task) const;

@@ -14,9 +14,29 @@ namespace {
 std::mutex capturing;
 thread_local QByteArray* collected = nullptr;
 
+std::mutex sending;
+std::function<void(const QString&)> sink;
+QByteArray unfinished; // of a line that later messages go on with
+int printPrefix = 1;
+
+void send(void* context, int level, const char* format, va_list args) {
+    if (level > av_log_get_level())
+        return;
+    const std::lock_guard lock(sending);
+    if (!sink)
+        return av_log_default_callback(context, level, format, args);
+    char text[1024];
+    av_log_format_line2(context, level, format, args, text, sizeof text, &printPrefix);
+    unfinished += text;
+    for (qsizetype end = unfinished.indexOf('\n'); end >= 0; end = unfinished.indexOf('\n')) {
+        sink(QString::fromUtf8(unfinished.left(end)));
+        unfinished.remove(0, end + 1);
+    }
+}
+
 void collect(void* context, int level, const char* format, va_list args) {
     if (!collected || level != AV_LOG_INFO) {
-        av_log_default_callback(context, level, format, args);
+        send(context, level, format, args);
         return;
     }
     va_list copy;
@@ -38,7 +58,8 @@ struct Installed {
         av_log_set_callback(collect);
     }
     ~Installed() {
-        av_log_set_callback(av_log_default_callback);
+        const std::lock_guard lock(sending);
+        av_log_set_callback(sink ? collect : av_log_default_callback);
         collected = nullptr;
     }
     Installed(const Installed&) = delete;
@@ -46,6 +67,13 @@ struct Installed {
 };
 
 } // namespace
+
+void send_messages_to(std::function<void(const QString& line)> to) {
+    const std::lock_guard lock(sending);
+    sink = std::move(to);
+    unfinished.clear();
+    av_log_set_callback(sink ? collect : av_log_default_callback);
+}
 
 QStringList capture_info(const std::function<void()>& work) {
     QByteArray text;

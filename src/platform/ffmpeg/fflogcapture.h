@@ -11,4 +11,9 @@ namespace fflog {
 // av_log_default_callback; afterwards av_log_default_callback is installed again. Captures
 // from several threads take turns.
 QStringList capture_info(const std::function<void()>& work);
+
+// Where FFmpeg's messages at its log level go when no capture takes them: to standard error,
+// as FFmpeg writes them, or a line at a time to `sink` (on the thread that logs them). An
+// empty function sends them to standard error again.
+void send_messages_to(std::function<void(const QString& line)> sink);
 } // namespace fflog

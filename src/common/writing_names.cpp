@@ -1,0 +1,35 @@
+#include "common/writing_names.h"
+
+#include "common/file_names.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+QString writing_name(const QString& output, const QString& token) {
+    const QFileInfo info(output);
+    QString name = ".tolvane-" + token;
+    if (!info.suffix().isEmpty())
+        name += "." + info.suffix();
+    // Beside the file the output names, also when the output is an alias for a name that is
+    // not UTF-8.
+    return QDir(holding_folder(output)).filePath(name);
+}
+
+QString new_writing_path(const QString& output) {
+    static const QString letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+        QString token;
+        for (int i = 0; i < 8; ++i)
+            token += letters[QRandomGenerator::global()->bounded(int(letters.size()))];
+        const QString path = writing_name(output, token);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            return path;
+    }
+}
+
+bool is_writing_name(const QString& fileName) {
+    static const QRegularExpression form(R"(^\.tolvane-[a-z0-9]{8}(\.[^./]+)?$)");
+    return form.match(fileName).hasMatch();
+}

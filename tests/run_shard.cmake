@@ -1,0 +1,35 @@
+# Runs one share of a Qt Test program's cases, so that CTest can spread a long program over
+# the cores: share SHARD of SHARDS takes every SHARDS-th case (a test function, or one row of
+# a function's data) from the SHARD-th on, in the order the program lists them.
+#   cmake -DTEST=<program> -DSHARD=<0..SHARDS-1> -DSHARDS=<n> -P run_shard.cmake
+execute_process(COMMAND ${TEST} -datatags OUTPUT_VARIABLE listing ERROR_QUIET
+                RESULT_VARIABLE listed)
+if(NOT listed EQUAL 0)
+    message(FATAL_ERROR "${TEST} -datatags failed: ${listed}")
+endif()
+string(REPLACE ";" "," listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(mine)
+set(index 0)
+foreach(line IN LISTS lines)
+    # "Class function" or "Class function data tag"
+    if(NOT line MATCHES "^[A-Za-z0-9_]+ ([A-Za-z0-9_]+)( (.*))?$")
+        continue()
+    endif()
+    math(EXPR turn "${index} % ${SHARDS}")
+    if(turn EQUAL SHARD)
+        if(CMAKE_MATCH_2)
+            list(APPEND mine "${CMAKE_MATCH_1}:${CMAKE_MATCH_3}")
+        else()
+            list(APPEND mine "${CMAKE_MATCH_1}")
+        endif()
+    endif()
+    math(EXPR index "${index} + 1")
+endforeach()
+if(NOT mine)
+    return()
+endif()
+execute_process(COMMAND ${TEST} ${mine} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${TEST} failed (${result}) in share ${SHARD} of ${SHARDS}")
+endif()
