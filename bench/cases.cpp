@@ -40,10 +40,10 @@ QVector<PiecesCase> pieces_cases() {
              ".mp4",
              kGigabyte,
              true},
-            {"pieces-1min-4k",
-             "1 min, 3840x2160, 30 fps, H.264, stereo AAC; output .mp4, \"Reverse Sound\"; in "
+            {"pieces-20s-4k",
+             "20 s, 3840x2160, 30 fps, H.264, stereo AAC; output .mp4, \"Reverse Sound\"; in "
              "pieces with the work folder limited to 1 GB",
-             {"1min-4k.mp4", 60, 3840, 2160, 30, kH264, kAac},
+             {"20s-4k.mp4", 20, 3840, 2160, 30, kH264, kAac},
              ".mp4",
              kGigabyte,
              false}};

@@ -11,23 +11,26 @@
 #include "common/work_place.h"
 #include "common/workfolder.h"
 #include "job/early_checks.h"
+#include "job/failure_rules.h"
 #include "job/job_runner.h"
 #include "job/job_view.h"
 #include "job/piece_rules.h"
 #include "job/plan_reading.h"
 #include "job/plan_rules.h"
-#include "job/failure_rules.h"
 #include "platform/ffmpeg/ffdecoder.h"
 #include "platform/ffmpeg/fflibrary.h"
 #include "platform/ffmpeg/ffoutput.h"
 #include "platform/widgets/rxslider.h"
 #include "platform/widgets/spinedit.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -74,9 +77,9 @@ class PiecesTest : public QObject {
     QString folder;
     SourceRecipe recipe{.name = "numbered.mp4",
                         .codecs = {"-c:v", "libx264", "-g", "25", "-c:a", "aac"}};
-    QString source;     // 100 numbered pictures at 25 a second, beeps four times a second
-    QString nut;        // the same in a container no output has, for a quality in every output
-    QString longer;     // 20 s with film grain: time to step in during the second piece
+    QString source; // 100 numbered pictures at 25 a second, beeps four times a second
+    QString nut;    // the same in a container no output has, for a quality in every output
+    QString longer; // 20 s with film grain: time to step in during the second piece
     Timeline pictures;
 
     // The plan of reversing all of `from` into `out` with `sound`, cut into pieces of
@@ -154,9 +157,9 @@ class PiecesTest : public QObject {
     // is encoded again by the join).
     void everyPictureOnceInEveryExtension_data() {
         QTest::addColumn<QString>("extension");
-        for (const char* extension : {".mp4", ".mkv", ".avi", ".mpg", ".mpeg", ".vob", ".wmv",
-                                      ".asf", ".m4v", ".3gp", ".mov", ".flv", ".swf", ".rm",
-                                      ".webm", ".ts", ".mts", ".ogv"})
+        for (const char* extension :
+             {".mp4", ".mkv", ".avi", ".mpg", ".mpeg", ".vob", ".wmv", ".asf", ".m4v", ".3gp",
+              ".mov", ".flv", ".swf", ".rm", ".webm", ".ts", ".mts", ".ogv"})
             QTest::newRow(extension) << QString(extension);
     }
 
@@ -205,11 +208,12 @@ class PiecesTest : public QObject {
         QCOMPARE(shown.size(), count);
         for (qsizetype k = 1; k < shown.size(); ++k) {
             const int step = shown[k - 1] - shown[k];
-            const bool expected = shownAgain == 0 ? step == 2 : (k % 2 == 1 ? step == 0 : step == 1);
-            QVERIFY2(expected, qPrintable(QString("frame %1 shows %2 after %3")
-                                              .arg(k)
-                                              .arg(shown[k])
-                                              .arg(shown[k - 1])));
+            const bool expected =
+                shownAgain == 0 ? step == 2 : (k % 2 == 1 ? step == 0 : step == 1);
+            QVERIFY2(
+                expected,
+                qPrintable(
+                    QString("frame %1 shows %2 after %3").arg(k).arg(shown[k]).arg(shown[k - 1])));
         }
     }
 
@@ -264,6 +268,85 @@ class PiecesTest : public QObject {
         QVERIFY2(tolvane.exitCode() == 0, qPrintable(errors));
         QVERIFY2(errors.count(EXTRACTING) >= 3, qPrintable(errors));
         QCOMPARE(entries(disk.path() + "/tolvane"), QStringList{});
+        verifyWhole(out, true);
+    }
+
+    // The command line with the work folder limited: a dry run prints every piece's commands,
+    // the very ones its job then runs, and the job's JSON progress is the whole job's, forward
+    // only, through every piece's stages.
+    void theCommandLineShowsTheJobInPieces() {
+        const QString out = folder + "/dry run in pieces.mkv";
+        JobPlan p = plan(source, out, SoundSource::Reverse, 0);
+        SpaceInputs in = space_inputs(p);
+        in.pieceFrameBytes = in.outputFrameBytes =
+            encoded_frame_bytes(source, p.segment, piece_measure_options(p));
+        const QString limit = QString::number(piece_space_need(in, 30).work + 64 * 1024);
+        const QString cache = fixtures::temp_folder("command line in pieces");
+        const auto tolvane = [&](const QStringList& more) {
+            QProcess run;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_CACHE_HOME", cache);
+            run.setProcessEnvironment(env);
+            run.start(TOLVANE_PROGRAM, QStringList{"--reverse", source, "-o", out, "--sound",
+                                                   "reverse", "--work-limit", limit} +
+                                           more);
+            run.waitForFinished(120000);
+            return std::make_pair(run.exitCode(), QString::fromUtf8(run.readAllStandardOutput() +
+                                                                    run.readAllStandardError()));
+        };
+        // The work folder's name and the hidden output's random letters differ between runs.
+        const auto comparable = [](QStringList commands) {
+            static const QRegularExpression workFolder("/tolvane/tmp/[^/]+/");
+            static const QRegularExpression hidden("/\\.tolvane-[A-Za-z0-9]{8}\\.");
+            for (QString& command : commands)
+                command.replace(workFolder, "/WORK/").replace(hidden, "/HIDDEN.");
+            return commands;
+        };
+
+        const auto [dryCode, dry] = tolvane({"--dry-run"});
+        QVERIFY2(dryCode == 0, qPrintable(dry));
+        static const QRegularExpression inPieces("\nIn (\\d+) pieces, from the segment's end");
+        const QRegularExpressionMatch pieces = inPieces.match(dry);
+        QVERIFY2(pieces.hasMatch(), qPrintable(dry));
+        const int count = pieces.captured(1).toInt();
+        QVERIFY2(count >= 3, qPrintable(dry));
+        QVERIFY2(dry.contains(QString("Piece %1 of %1, frames 0 to ").arg(count)), qPrintable(dry));
+        QCOMPARE(dry.count("Reverse the sound"), 1);
+        QStringList planned;
+        for (const QString& line : dry.split('\n'))
+            if (line.startsWith("   "))
+                planned << line.trimmed();
+        // Each piece's pictures and encoding, the sound with the first, and the join.
+        QCOMPARE(planned.size(), 2 * count + 2);
+        QVERIFY2(planned.back().contains("pieces.txt"), qPrintable(planned.back()));
+        QVERIFY(!QFileInfo::exists(out));
+
+        const auto [code, printed] = tolvane({"--progress", "json"});
+        QVERIFY2(code == 0, qPrintable(printed));
+        QList<int> percents;
+        int extractions = 0;
+        QString stage;
+        for (const QString& line : printed.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (event.value("event") != "progress")
+                continue;
+            percents << event.value("percent").toInt();
+            if (event.value("stage").toString() != stage) {
+                stage = event.value("stage").toString();
+                extractions += stage == EXTRACTING.trimmed() ? 1 : 0;
+            }
+        }
+        QCOMPARE(extractions, count);
+        QVERIFY2(std::is_sorted(percents.begin(), percents.end()), qPrintable(printed));
+        QVERIFY2(!percents.isEmpty() && percents.back() >= 95, qPrintable(printed));
+        QStringList ran;
+        const QDir logs(cache + "/tolvane/logs");
+        for (const QString& name : logs.entryList({"job-*.log"}, QDir::Files))
+            for (const QString& line :
+                 QString::fromUtf8(fixtures::contents(logs.filePath(name))).split('\n'))
+                if (const qsizetype at = line.indexOf("  Runs: "); at >= 0)
+                    ran << line.mid(at + 8);
+        QCOMPARE(comparable(ran), comparable(planned));
         verifyWhole(out, true);
     }
 
