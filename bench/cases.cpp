@@ -3,6 +3,8 @@
 namespace {
 
 const QString kH264 = "-c:v libx264 -preset fast -pix_fmt yuv420p";
+// Inputs made quickly where making them would take longer than the measurement.
+const QString kH264Quick = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p";
 const QString kAac = "-c:a aac -b:a 160k -ac 2";
 const ClipRecipe k3min1080p{"3min-1080p.mp4", 180, 1920, 1080, 30, kH264, kAac};
 
@@ -40,10 +42,19 @@ QVector<PiecesCase> pieces_cases() {
              ".mp4",
              kGigabyte,
              true},
-            {"pieces-20s-4k",
-             "20 s, 3840x2160, 30 fps, H.264, stereo AAC; output .mp4, \"Reverse Sound\"; in "
+            // What a loaded machine with two cores runs in minutes: the same comparison over
+            // 1 min, the limit at a fifth of its pictures' room.
+            {"pieces-1min-1080p",
+             "1 min, 1920x1080, 30 fps, H.264, stereo AAC; output .mp4, \"Reverse Sound\"; in "
+             "one piece, then in pieces with the work folder limited to 250 MB",
+             {"1min-1080p.mp4", 60, 1920, 1080, 30, kH264Quick, kAac},
+             ".mp4",
+             250'000'000,
+             true},
+            {"pieces-10s-4k",
+             "10 s, 3840x2160, 30 fps, H.264, stereo AAC; output .mp4, \"Reverse Sound\"; in "
              "pieces with the work folder limited to 1 GB",
-             {"20s-4k.mp4", 20, 3840, 2160, 30, kH264, kAac},
+             {"10s-4k.mp4", 10, 3840, 2160, 30, kH264Quick, kAac},
              ".mp4",
              kGigabyte,
              false}};
