@@ -51,10 +51,11 @@ QVector<PiecesCase> pieces_cases() {
              ".mp4",
              250'000'000,
              true},
-            {"pieces-10s-4k",
-             "10 s, 3840x2160, 30 fps, H.264, stereo AAC; output .mp4, \"Reverse Sound\"; in "
-             "pieces with the work folder limited to 1 GB",
-             {"10s-4k.mp4", 10, 3840, 2160, 30, kH264Quick, kAac},
+            // Grain as a phone's 4K clip has it: about 3 MB a work image, 95 MB a second.
+            {"pieces-15s-4k",
+             "15 s, 3840x2160, 30 fps, heavy grain, H.264, stereo AAC; output .mp4, \"Reverse "
+             "Sound\"; in pieces with the work folder limited to 1 GB",
+             {"15s-4k-grain.mp4", 15, 3840, 2160, 30, kH264Quick, kAac, 20},
              ".mp4",
              kGigabyte,
              false}};
