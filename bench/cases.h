@@ -4,12 +4,14 @@
 #include "cli_case.h"
 #include "inputs.h"
 #include "job_case.h"
+#include "pieces_case.h"
 
 #include <QStringList>
 #include <QVector>
 
 QVector<JobCase> job_cases();
 QVector<CliCase> cli_cases();
+QVector<PiecesCase> pieces_cases();
 // The 1080p clip with a key frame every 250 frames, for the scrub measurement.
 ClipRecipe scrub_clip();
 // The WAV of the audio measurement.

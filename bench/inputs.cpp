@@ -15,11 +15,12 @@ QStringList split(const QString& text) {
 
 // Moving pictures with grain, so neither decoders nor encoders get an easy ride.
 QString video_source(const ClipRecipe& r) {
-    return QString("testsrc2=s=%1x%2:r=%3:d=%4,noise=alls=6:allf=t+u,format=yuv420p")
+    return QString("testsrc2=s=%1x%2:r=%3:d=%4,noise=alls=%5:allf=t+u,format=yuv420p")
         .arg(r.width)
         .arg(r.height)
         .arg(r.fps)
-        .arg(r.seconds);
+        .arg(r.seconds)
+        .arg(r.grain);
 }
 
 // Two different tones, a slow swell, so the channels and the direction can be told apart.

@@ -11,6 +11,7 @@ struct ClipRecipe {
     int fps = 30;
     QString videoArgs; // encoder options, split on blanks
     QString audioArgs;
+    int grain = 6; // the noise filter's strength: the work images grow with it
 };
 
 // $TOLVANE_BENCH_CACHE, else $XDG_CACHE_HOME/tolvane-bench, else ~/.cache/tolvane-bench.

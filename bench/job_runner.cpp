@@ -6,6 +6,7 @@
 
 #include "common/helpers_rules.h"
 #include "common/workfolder.h"
+#include "job/reverse_job.h"
 #include "job/reverse_rules.h"
 #include "platform/widgets/rxslider.h"
 
@@ -77,6 +78,10 @@ JobResult run_reverse_job(const QString& source, const QString& output) {
                                        w.main->split_end->MaxValue(), w.main->video_duration);
     result.segmentStart = timecode_text(segment.startUs);
     result.segmentLength = timecode_text(segment.lengthUs);
+    for (const PiecePlan& piece : w.main->job->plan().pieces)
+        result.pieceOutputPictures << piece.outputPictures;
+    if (w.main->job->plan().inPieces())
+        result.pieceFrames = w.main->job->plan().pieces[0].extraction.frames;
     if (w.main->FFencoder->TaskCount() > 0)
         result.extractionArgs = w.main->FFencoder->TaskArguments(0);
     if (w.main->FFi2v->TaskCount() > 0) {

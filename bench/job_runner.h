@@ -24,6 +24,9 @@ struct JobResult {
     QStringList assemblyOptions;         // the assembly's output option text, for the comparisons
     QString segmentStart, segmentLength; // the extraction's "-ss" and "-t" values
     QStringList labels;                  // the dialog's texts, in order, with their times
+    // A job in pieces: the pictures each piece's file holds (0 for the last); empty in one.
+    QVector<int64_t> pieceOutputPictures;
+    int64_t pieceFrames = 0; // the pictures of each piece but the last
 };
 
 JobResult run_reverse_job(const QString& source, const QString& output);

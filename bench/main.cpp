@@ -132,6 +132,11 @@ int main(int argc, char** argv) {
                 results.cliJobs << run_cli_case(c);
                 failed = failed || !results.cliJobs.back().ok;
             }
+        for (const PiecesCase& c : pieces_cases())
+            if (c.name == name) {
+                results.pieces << run_pieces_case(c);
+                failed = failed || !results.pieces.back().ok;
+            }
     }
     failed = failed || (results.audio && !results.audio->ok) ||
              (results.rename && !results.rename->ok) || (results.scrub && !results.scrub->ok);

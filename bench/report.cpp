@@ -114,6 +114,56 @@ QString cli_table(const QVector<CliCaseResult>& cases) {
     return text;
 }
 
+QString pieces_run_cells(const PiecesRun& run) {
+    const JobResult& j = run.job;
+    QString pieces = QString::number(run.pieces);
+    if (j.pieceFrames > 0)
+        pieces += QString(" of %1 pictures").arg(j.pieceFrames);
+    QStringList stages;
+    for (int s = 0; s < kStageCount - 1; ++s)
+        stages << QString("%1 %2").arg(stage_name(Stage(s)), secs(j.stageSeconds.value(s)));
+    return row({pieces, secs_cpu(j.wholeSeconds, j.cpuSeconds), stages.join(", "),
+                mb(j.peaks.folder), mb(j.peaks.total), run.loadBefore + "; " + run.loadAfter});
+}
+
+QString pieces_table(const QVector<PiecesCaseResult>& cases) {
+    const QStringList head{"case",
+                           "job",
+                           "pieces",
+                           "whole job",
+                           "stages (summed over pieces)",
+                           "work folder peak",
+                           "peak memory (program + ffmpeg)",
+                           "load before; after"};
+    QString text = row(head) + rule(int(head.size()));
+    for (const PiecesCaseResult& r : cases) {
+        if (!r.ok) {
+            text += row({r.piecesCase.name, "failed: " + r.error});
+            continue;
+        }
+        if (r.onePiece)
+            text += "| " + r.piecesCase.name + " | one piece " + pieces_run_cells(*r.onePiece);
+        text += "| " + r.piecesCase.name + " | in pieces " + pieces_run_cells(r.inPieces);
+    }
+    for (const PiecesCaseResult& r : cases) {
+        if (!r.ok || !r.onePiece)
+            continue;
+        text += "\n`" + r.piecesCase.name + "`: in pieces / in one piece " +
+                ratio(r.inPieces.job.wholeSeconds, r.onePiece->job.wholeSeconds) +
+                " of the wall time";
+        if (r.quality.measured)
+            text += QString("; PSNR of the output in pieces against the one in one piece: mean "
+                            "%1 dB, lowest within a second after a join %2 dB, lowest "
+                            "elsewhere %3 dB (%4 joins)")
+                        .arg(r.quality.mean, 0, 'f', 1)
+                        .arg(r.quality.lowestAtJoins, 0, 'f', 1)
+                        .arg(r.quality.lowestElsewhere, 0, 'f', 1)
+                        .arg(r.quality.joins);
+        text += ".\n";
+    }
+    return text;
+}
+
 QString ms(double seconds) {
     return QString::number(seconds * 1e3, 'f', 1) + " ms";
 }
@@ -142,6 +192,15 @@ QString markdown_report(const RunResults& results) {
                 "process tree in brackets. Memory is the peak resident size of the process "
                 "tree (`tolvane` and its ffmpeg children; ffmpeg alone), sampled every 20 "
                 "ms.\n\n";
+    }
+    if (!results.pieces.isEmpty()) {
+        text += "Jobs in pieces:\n\n";
+        for (const PiecesCaseResult& r : results.pieces)
+            text += "- `" + r.piecesCase.name + "`: " + r.piecesCase.description + "\n";
+        text += "\n" + pieces_table(results.pieces) +
+                "\nOne run each, one right after the other: wall time, processor time (user + "
+                "system, all processes) in brackets. The work folder's peak is its size on "
+                "disk, sampled every 20 ms.\n\n";
     }
     QStringList head{"measurement", "result"};
     QString other;

@@ -4,6 +4,7 @@
 #include "audio_bench.h"
 #include "cli_case.h"
 #include "job_case.h"
+#include "pieces_case.h"
 #include "rename_bench.h"
 #include "scrub_bench.h"
 
@@ -15,6 +16,7 @@ struct RunResults {
     QString machine;
     QVector<JobCaseResult> jobs;
     QVector<CliCaseResult> cliJobs;
+    QVector<PiecesCaseResult> pieces;
     std::optional<AudioBenchResult> audio;
     std::optional<RenameBenchResult> rename;
     std::optional<ScrubBenchResult> scrub;

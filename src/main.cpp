@@ -8,12 +8,14 @@
 #include "cli/commandline.h"
 #include "common/file_name_rules.h"
 #include "common/file_names.h"
+#include "common/work_place.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     const CommandLine command = parse_command_line(arguments_of(argc, argv), current_folder());
+    set_work_place(command.work);
     // The cache folder's name, where files whose names are not UTF-8 get their aliases.
     QCoreApplication::setApplicationName("tolvane");
     if (command.action == CommandLine::Action::Reverse) {

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -564,7 +565,19 @@ class CliTest : public QObject {
             at = lines.indexOf(QString("\n") + stage + " ", at);
             QVERIFY2(at >= 0, qPrintable(stage + QString(" in\n") + ran.err));
         }
-        QVERIFY(ran.err.contains("Reverse Video Container...... 100 %\n"));
+        // The percentage is the whole job's: it only moves forward, from stage to stage, and
+        // the last stage ends near the end.
+        static const QRegularExpression line("^(.*\\.\\.\\.) (\\d{1,3}) %",
+                                             QRegularExpression::MultilineOption);
+        QList<int> percents;
+        QString last;
+        for (const QRegularExpressionMatch& m : line.globalMatch(ran.err)) {
+            percents << m.captured(2).toInt();
+            last = m.captured(1);
+        }
+        QVERIFY2(std::is_sorted(percents.begin(), percents.end()), qPrintable(ran.err));
+        QCOMPARE(last, QString("Reverse Video Content......"));
+        QVERIFY2(percents.back() >= 95, qPrintable(ran.err));
     }
 
     void aSegmentByFramesOrTimes_data() {
@@ -1211,8 +1224,17 @@ class CliTest : public QObject {
         for (const QByteArray& line : lines)
             QVERIFY2(line.isEmpty() || (line.startsWith("\x1b[K") && line.size() - 3 < 60),
                      line.constData());
-        QVERIFY(
-            progress.contains("\x1b[K[####################] Reverse Video Container...... 100 %"));
+        // The bar is the whole job's: forward only, nearly full in the last stage.
+        static const QRegularExpression bar("\\] ([^\\r\\]]*\\.\\.\\.) (\\d{1,3}) %");
+        QList<int> percents;
+        QString last;
+        for (const QRegularExpressionMatch& m : bar.globalMatch(QString::fromUtf8(progress))) {
+            percents << m.captured(2).toInt();
+            last = m.captured(1);
+        }
+        QVERIFY2(std::is_sorted(percents.begin(), percents.end()), progress.constData());
+        QCOMPARE(last, QString("Reverse Video Content......"));
+        QVERIFY2(percents.back() >= 95, progress.constData());
     }
 
     // Ctrl+C on a terminal: the progress line stays as it was and is ended, so the shell's

@@ -7,6 +7,7 @@
 #include "cli/commandline.h"
 #include "common/program.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -394,7 +395,11 @@ class CommandLineTest : public QObject {
                                   "--start 5s --end 300f",
                                   "--inputs-from -",
                                   "--progress json",
-                                  "\"seconds_left\""})
+                                  "\"seconds_left\"",
+                                  "--work-folder <DIR>",
+                                  "TOLVANE_WORK_FOLDER",
+                                  "--work-limit <SIZE>",
+                                  "--in-pieces"})
             QVERIFY2(help.contains(shown), qPrintable(help));
         for (const char* status :
              {"0 when every input was reversed", "1 when one was not", "2 for a wrong command line",
@@ -425,6 +430,59 @@ class CommandLineTest : public QObject {
                                   "`--audio-track N`", "`--inputs-from FILE`", "`5s`", "`150f`",
                                   "--inputs-from -", "\"Cancelled.\"", "standard output"})
             QVERIFY2(readme.contains(shown), shown);
+    }
+
+    // Where the work folder goes and what it may take, for the window as for --reverse.
+    void theWorkFolderOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("folder"); // under the test's folder; "-" when refused
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("pieces");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("none") << QStringList{} << "" << qint64(0) << false << "";
+        QTest::newRow("a folder for the window")
+            << QStringList{"--work-folder", "big disk", "clip.avi"} << "/big disk" << qint64(0)
+            << false << "";
+        QTest::newRow("a folder, a limit and pieces with --reverse")
+            << QStringList{"--reverse",
+                           "clip.avi",
+                           "-o",
+                           "out.mp4",
+                           "--work-folder=./big disk/",
+                           "--work-limit",
+                           "1.5G",
+                           "--in-pieces"}
+            << "/big disk" << qint64(1500000000) << true << "";
+        QTest::newRow("a limit in mebibytes")
+            << QStringList{"--work-limit", "800MiB"} << "" << qint64(838860800) << false << "";
+        QTest::newRow("a folder that does not exist")
+            << QStringList{"--work-folder", "nowhere"} << "-" << qint64(0) << false
+            << "--work-folder takes a folder that exists, not 'nowhere'.";
+        QTest::newRow("a limit that is no size")
+            << QStringList{"--reverse", "clip.avi", "-o", "out.mp4", "--work-limit", "lots"} << "-"
+            << qint64(0) << false
+            << "--work-limit takes a size such as 500M, 2G, 1.5GB or 800MiB, not 'lots'.";
+        QTest::newRow("a limit of nothing") << QStringList{"--work-limit", "0"} << "-" << qint64(0)
+                                            << false << "--work-limit takes a size";
+    }
+
+    void theWorkFolderOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        const QString current = fixtures::temp_folder("work options");
+        QDir().mkpath(current + "/big disk");
+        const CommandLine command =
+            parse_command_line(QStringList{"/usr/bin/tolvane"} + arguments, current);
+        if (folder == "-") {
+            QCOMPARE(command.action, CommandLine::Action::Fail);
+            QVERIFY2(command.text.contains(reason), qPrintable(command.text));
+            return;
+        }
+        QVERIFY2(command.action != CommandLine::Action::Fail, qPrintable(command.text));
+        QCOMPARE(command.work.folder, folder.isEmpty() ? QString() : current + folder);
+        QTEST(qint64(command.work.limitBytes), "limit");
+        QTEST(command.work.alwaysInPieces, "pieces");
     }
 
     void theCaptionAndTheVersionAgree() {

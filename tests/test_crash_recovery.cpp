@@ -12,6 +12,7 @@
 #include "common/workfolder.h"
 #include "job/joblock.h"
 #include "job/output_file.h"
+#include "job/reverse_job.h"
 #include "platform/ffmpeg/ffencoder.h"
 #include "platform/ffmpeg/fflibrary.h"
 
@@ -91,15 +92,24 @@ int job_program(int argc, char** argv) {
     w.dialogs.saveAnswers.push_back(argv[4]);
     w.dialogs.confirmAnswers.push_back(true);
     bool reached = false;
-    QObject::connect(w.batchaudioc->progresstotal, &QProgressBar::valueChanged, [&](int value) {
-        if (reached || value <= 0 || value >= 100 ||
-            !kStageTexts.at(stage).contains(w.batchaudioc->Label1->text()))
-            return;
+    const auto reach = [&] {
         reached = true;
         say("reached " + stage);
         char line[16];
         if (std::fgets(line, sizeof line, stdin) && qstrcmp(line, "quit\n") == 0)
             QCoreApplication::exit(0);
+    };
+    QObject::connect(w.batchaudioc->progresstotal, &QProgressBar::valueChanged, [&](int value) {
+        if (reached || value <= 0 || value >= 100 ||
+            !kStageTexts.at(stage).contains(w.batchaudioc->Label1->text()))
+            return;
+        reach();
+    });
+    // The sound's reversal moves the whole job's bar by less than a step: it is reached when
+    // its stage is shown, with the extracted sound in the work folder.
+    QObject::connect(w.main->job, &ReverseJob::stageShown, [&](const QString& text) {
+        if (!reached && stage == "sound reversal" && kStageTexts.at(stage).contains(text))
+            reach();
     });
     QTimer::singleShot(0, [&] {
         w.main->BitBtn1Click();

@@ -439,7 +439,9 @@ class EarlyChecksTest : public QObject {
                 return f;
             }
             auto cache = std::make_shared<CacheFolder>(mount);
-            f.message = "Not enough free space in " + work_folder() + ": the job needs about ";
+            // Not even one picture fits beside the sound and the encoded pieces.
+            f.message = "Not enough free space in " + work_folder() +
+                        ", even in pieces: the job needs about ";
             f.disk = disk;
             f.cache = cache;
             return f;
@@ -469,7 +471,7 @@ class EarlyChecksTest : public QObject {
             QDir().mkpath(mount + "/videos");
             f.output = existing(mount + "/videos/kept.mp4");
             f.message = "Not enough free space in " + work_folder() + " and " + mount +
-                        "/videos, which share one disk: the job needs about ";
+                        "/videos, which share one disk, even in pieces: the job needs about ";
             f.disk = disk;
             f.cache = cache;
             return f;
@@ -600,7 +602,9 @@ class EarlyChecksTest : public QObject {
     }
 
     // The estimate against the real need: a work disk a tenth smaller than what the job really
-    // takes refuses it; one half as large again runs it to the end.
+    // takes in one piece refuses it (in pieces, the encoded pieces are taken as large as the
+    // pictures of such a small clip, so they do not fit either); one half as large again runs
+    // it to the end.
     void theEstimateFollowsTheRealNeed_data() {
         QTest::addColumn<double>("diskOverNeed");
         QTest::addColumn<bool>("runs");
@@ -634,7 +638,7 @@ class EarlyChecksTest : public QObject {
         } else {
             QVERIFY2(w.dialogs.messages.size() == 1, qPrintable(w.dialogs.texts().join(" | ")));
             QVERIFY2(w.dialogs.messages[0].text.startsWith("Not enough free space in " +
-                                                           work_folder() + ":"),
+                                                           work_folder() + ", even in pieces:"),
                      qPrintable(w.dialogs.messages[0].text));
         }
         QVERIFY(folder_is_empty(work_folder()));

@@ -247,8 +247,8 @@ class JobTest : public QObject {
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
             Tbatchaudioc& d = *w.batchaudioc;
-            if (!pressed && d.isVisible() && d.Label1->text() == stage &&
-                d.progresstotal->value() > 0 && d.Button1->isEnabled()) {
+            // The texts show the stage under way; the whole job's bar may not have moved yet.
+            if (!pressed && d.isVisible() && d.Label1->text() == stage && d.Button1->isEnabled()) {
                 pressed = true;
                 d.Button1->click();
             }

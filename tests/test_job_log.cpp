@@ -217,13 +217,11 @@ class JobLogTest : public QObject {
         QVERIFY(text.contains("to%d.jpg") && text.contains("original.wav") &&
                 text.contains("from%d.jpg"));
 
+        // The percentage and the time left are the whole job's in every stage.
         static const QRegularExpression line("^.* \\| \\d{1,3} %(, (a few seconds|about .+) "
-                                             "left( in this step)?)?$");
-        for (const QString& seen : lines) {
+                                             "left)?$");
+        for (const QString& seen : lines)
             QVERIFY2(line.match(seen).hasMatch(), qPrintable(seen));
-            QVERIFY2(!seen.contains("in this step") || !seen.startsWith("Reverse Video Content"),
-                     qPrintable(seen));
-        }
         QVERIFY(w.batchaudioc->label_progress->text().isEmpty());
     }
 };

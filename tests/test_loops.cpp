@@ -27,11 +27,9 @@ namespace {
 
 // Empties the work folder when the job is over, as the progress dialog does.
 struct QuietView : JobView {
-    int percent = 0;
-    void ShowStage(const QString&, bool, bool) override { percent = 0; }
+    void ShowStage(const QString&, bool) override {}
     void SetStageText(const QString&) override {}
-    void SetPercent(int p) override { percent = p; }
-    int Percent() const override { return percent; }
+    void SetProgress(int, std::optional<int64_t>) override {}
     void EndJob(const QString& workFolder) override {
         QDir folder(workFolder);
         for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))

@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include "window_fixture.h"
 
+#include "common/workfolder.h"
 #include "job/progress_rules.h"
 
 #include <QLabel>
@@ -11,6 +12,8 @@
 
 using Left = std::optional<int64_t>;
 Q_DECLARE_METATYPE(Left)
+Q_DECLARE_METATYPE(ProgressFacts)
+Q_DECLARE_METATYPE(PartWeight)
 
 class ProgressTest : public QObject {
     Q_OBJECT
@@ -70,40 +73,122 @@ class ProgressTest : public QObject {
     void theLineUnderTheBar_data() {
         QTest::addColumn<int>("percent");
         QTest::addColumn<Left>("left");
-        QTest::addColumn<bool>("lastStage");
         QTest::addColumn<QString>("line");
-        QTest::newRow("no estimate yet") << 3 << Left{} << false << "3 %";
-        QTest::newRow("a stage before the last")
-            << 42 << Left{80000} << false << "42 %, about 1 min 20 s left in this step";
-        QTest::newRow("the last stage is the job's end")
-            << 42 << Left{80000} << true << "42 %, about 1 min 20 s left";
-        QTest::newRow("almost done") << 99 << Left{800} << true << "99 %, a few seconds left";
-        QTest::newRow("done") << 100 << Left{} << true << "100 %";
+        QTest::newRow("no estimate yet") << 3 << Left{} << "3 %";
+        QTest::newRow("the job's time left") << 42 << Left{80000} << "42 %, about 1 min 20 s left";
+        QTest::newRow("almost done") << 99 << Left{800} << "99 %, a few seconds left";
+        QTest::newRow("done") << 100 << Left{} << "100 %";
     }
 
     void theLineUnderTheBar() {
         QFETCH(int, percent);
         QFETCH(Left, left);
-        QFETCH(bool, lastStage);
-        QTEST(progress_line(percent, left, lastStage), "line");
+        QTEST(progress_line(percent, left), "line");
     }
 
-    // The line follows the bar within a stage, is gone once the job ends, and leaves the stage
-    // text and the bar where they were.
+    // The parts of a job and their weights: a picture's extraction weighs 1, its encoding as
+    // much as its codec takes, the sound's extraction and reversal, the renaming and the
+    // clearing a little each.
+    void theJobsPartsInOrder_data() {
+        using P = JobPart;
+        QTest::addColumn<ProgressFacts>("facts");
+        QTest::addColumn<QVector<PartWeight>>("parts");
+        QTest::newRow("one piece, reversed sound, H.264")
+            << ProgressFacts{{1000}, {1000}, true, true, 5.5, true}
+            << QVector<PartWeight>{{P::Extraction, 0, 1050},
+                                   {P::SoundReversal, 0, 2},
+                                   {P::Renaming, 0, 2},
+                                   {P::Encoding, 0, 5500},
+                                   {P::Clearing, 0, 30}};
+        QTest::newRow("one piece, no sound, slower motion")
+            << ProgressFacts{{1000}, {2000}, false, false, 1.5, true}
+            << QVector<PartWeight>{{P::Extraction, 0, 1000},
+                                   {P::Renaming, 0, 2},
+                                   {P::Encoding, 0, 3000},
+                                   {P::Clearing, 0, 30}};
+        // The sound is extracted and reversed with the first piece, for the whole segment;
+        // each piece's images are removed once it is encoded; the join copies the pictures.
+        QTest::newRow("two pieces, reversed sound")
+            << ProgressFacts{{600, 400}, {600, 400}, true, true, 5.5, true}
+            << QVector<PartWeight>{
+                   {P::Extraction, 0, 650},     {P::SoundReversal, 0, 2}, {P::Renaming, 0, 1.2},
+                   {P::Encoding, 0, 3300 + 18}, {P::Extraction, 1, 400},  {P::Renaming, 1, 0.8},
+                   {P::Encoding, 1, 2200 + 12}, {P::Joining, 0, 20},      {P::Clearing, 0, 0.12}};
+        QTest::newRow("two pieces joined by encoding them again")
+            << ProgressFacts{{600, 400}, {600, 400}, false, false, 2, false}
+            << QVector<PartWeight>{{P::Extraction, 0, 600},     {P::Renaming, 0, 1.2},
+                                   {P::Encoding, 0, 1200 + 18}, {P::Extraction, 1, 400},
+                                   {P::Renaming, 1, 0.8},       {P::Encoding, 1, 800 + 12},
+                                   {P::Joining, 0, 2000},       {P::Clearing, 0, 0.12}};
+    }
+
+    void theJobsPartsInOrder() {
+        QFETCH(ProgressFacts, facts);
+        QFETCH(QVector<PartWeight>, parts);
+        const QVector<PartWeight> found = job_parts(facts);
+        QCOMPARE(found.size(), parts.size());
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QCOMPARE(found[i].part, parts[i].part);
+            QCOMPARE(found[i].piece, parts[i].piece);
+            QVERIFY2(std::abs(found[i].weight - parts[i].weight) < 1e-6,
+                     qPrintable(QString("part %1 weighs %2").arg(i).arg(found[i].weight)));
+        }
+    }
+
+    // The bar is the weight done over the whole, rounded down: it reaches 100 only at the end,
+    // and a part that is far behind another in time moves it as little.
+    void theBarIsTheWholeJobs_data() {
+        QTest::addColumn<qsizetype>("index");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("nothing done") << qsizetype(0) << 0.0 << 0;
+        // The sound task ends at once: a twentieth of the extraction, not half the bar.
+        QTest::newRow("the extraction half way") << qsizetype(0) << 0.5 << 7;
+        QTest::newRow("the extraction done") << qsizetype(0) << 1.0 << 15;
+        QTest::newRow("the encoding begun") << qsizetype(3) << 0.0 << 16;
+        QTest::newRow("the encoding done") << qsizetype(3) << 1.0 << 99;
+        QTest::newRow("the clearing done") << qsizetype(4) << 1.0 << 100;
+        QTest::newRow("past the last part") << qsizetype(9) << 0.0 << 100;
+    }
+
+    void theBarIsTheWholeJobs() {
+        QFETCH(qsizetype, index);
+        QFETCH(double, fraction);
+        const QVector<PartWeight> parts = job_parts({{1000}, {1000}, true, true, 5.5, true});
+        QTEST(job_percent(parts, index, fraction), "percent");
+    }
+
+    // The line follows the job's progress, is gone once the job ends, and leaves the stage
+    // text and the bar where they were; a new stage keeps the bar.
     void theDialogShowsTheLineBetweenBarAndButton() {
         Windows w;
         Tbatchaudioc& d = *w.batchaudioc;
         d.show();
         QVERIFY(d.label_progress->text().isEmpty());
-        d.ShowStage("Reverse Video Header......", true, false);
-        QCOMPARE(d.label_progress->text(), QString("0 %"));
-        d.progresstotal->setValue(42);
-        QVERIFY2(d.label_progress->text().startsWith("42 %"), qPrintable(d.label_progress->text()));
-        QCOMPARE(d.Label1->text(), QString("Reverse Video Header......"));
-        d.EndJob(fixtures::temp_folder("emptied when the job ends"));
+        d.ShowStage("Reverse Video Header......", true);
+        d.SetProgress(42, Left{80000});
+        QCOMPARE(d.progresstotal->value(), 42);
+        QCOMPARE(d.label_progress->text(), QString("42 %, about 1 min 20 s left"));
+        d.ShowStage("Reverse Video Container......", false);
+        QCOMPARE(d.progresstotal->value(), 42);
+        QCOMPARE(d.label_progress->text(), QString("42 %, about 1 min 20 s left"));
+        QCOMPARE(d.Label1->text(), QString("Reverse Video Container......"));
+        QVERIFY(!d.Button1->isEnabled());
+        // The clearing at the job's end takes the bar on from there, never back.
+        const QString emptied = fixtures::temp_folder("emptied when the job ends");
+        for (int i = 0; i < 7; ++i)
+            fixtures::run_ffmpeg({"-f", "lavfi", "-i", "color=d=0.04", "-frames:v", "1",
+                                  emptied + QString("/from%1.jpg").arg(i + 1)});
+        QList<int> positions;
+        connect(d.progresstotal, &QProgressBar::valueChanged,
+                [&positions](int value) { positions << value; });
+        d.EndJob(emptied);
         QVERIFY(d.label_progress->text().isEmpty());
-        d.progresstotal->setValue(43); // the clearing moves the bar
-        QVERIFY(d.label_progress->text().isEmpty());
+        QVERIFY(folder_is_empty(emptied));
+        QVERIFY2(!positions.isEmpty() && positions.back() == 100,
+                 qPrintable(QString::number(positions.value(positions.size() - 1))));
+        QVERIFY(std::is_sorted(positions.begin(), positions.end()));
+        QVERIFY(positions.front() > 42);
 
         const QRect bar = d.progresstotal->geometry(), line = d.label_progress->geometry(),
                     button = d.Button1->geometry();

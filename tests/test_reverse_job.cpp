@@ -29,15 +29,11 @@ const QString ASSEMBLING = "Reverse Video Content......";
 // progress dialog does.
 struct RecordingView : JobView {
     QStringList stages;
-    int percent = 0;
+    QList<int> percents; // every position of the bar
     int ends = 0;
-    void ShowStage(const QString& text, bool, bool) override {
-        stages << text;
-        percent = 0;
-    }
+    void ShowStage(const QString& text, bool) override { stages << text; }
     void SetStageText(const QString& text) override { stages << text; }
-    void SetPercent(int p) override { percent = p; }
-    int Percent() const override { return percent; }
+    void SetProgress(int p, std::optional<int64_t>) override { percents << p; }
     void EndJob(const QString& workFolder) override {
         ++ends;
         QDir folder(workFolder);
@@ -110,6 +106,11 @@ class ReverseJobTest : public QObject {
         QCOMPARE(run.view.stages,
                  (QStringList{EXTRACTING, UNDER_WAY, REVERSING_SOUND, RENAMING, ASSEMBLING}));
         QCOMPARE(run.view.ends, 1);
+        // The bar covers the whole job: it only moves forward, and the clearing's share is all
+        // that is left when the output is in place.
+        QVERIFY(std::is_sorted(run.view.percents.begin(), run.view.percents.end()));
+        QVERIFY2(run.view.percents.back() >= 95,
+                 qPrintable(QString::number(run.view.percents.back())));
         QVERIFY(dialogs.messages.isEmpty());
         QCOMPARE(fixtures::probe(out).frames, 50);
         QVERIFY(fixtures::falling(fixtures::frame_lumas(out)));

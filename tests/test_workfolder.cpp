@@ -7,6 +7,7 @@
 
 #include "common/helpers.h"
 #include "common/own_work_folder.h"
+#include "common/work_place.h"
 #include "common/workfolder.h"
 #include "job/joblock.h"
 
@@ -22,6 +23,11 @@
 #include <sys/stat.h>
 
 namespace {
+
+QStringList entries_of(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
 
 void touch(const QString& path) {
     QFile f(path);
@@ -51,6 +57,14 @@ struct CacheFolder {
     QByteArray before;
 };
 
+// Points the work folders elsewhere for a while, as TOLVANE_WORK_FOLDER does.
+struct WorkFolderVariable {
+    explicit WorkFolderVariable(const QString& path) {
+        qputenv(kWorkFolderVariable, QFile::encodeName(path));
+    }
+    ~WorkFolderVariable() { qunsetenv(kWorkFolderVariable); }
+};
+
 // Whether another open of the file can lock it.
 bool lockable(const QString& path) {
     QFile file(path);
@@ -63,6 +77,7 @@ struct Arranged {
     QStringList gone, kept;
     std::vector<std::shared_ptr<QFile>> running;
     std::shared_ptr<CacheFolder> cache;
+    std::shared_ptr<WorkFolderVariable> place;
     std::function<bool()> alsoKept; // a user's folder that must stay whole
     QStringList named;              // the files the command line names
 };
@@ -165,6 +180,33 @@ class WorkFolderTest : public QObject {
                             .cache = cache,
                             .alsoKept = [users] { return users_folder_whole(users); }};
         });
+        // The work folders in a folder of the user's choice, which may hold anything else,
+        // even names like the program's: only its folder "tolvane" is the program's.
+        add("an ended copy in the folder TOLVANE_WORK_FOLDER names", [=] {
+            const QString users = users_folder("a shared folder for work");
+            auto place = std::make_shared<WorkFolderVariable>(users);
+            for (const char* name : {"4112-endedkkk", "4112-endedkkk.lock"})
+                touch(users + "/" + name);
+            Copy c{"4112-endedkkk"};
+            c.make();
+            return Arranged{.gone = all_of(c),
+                            .kept = {users + "/4112-endedkkk", users + "/4112-endedkkk.lock"},
+                            .place = place,
+                            .alsoKept = [users] { return users_folder_whole(users); }};
+        });
+        add("the work folders' folder a link to a user's folder", [=] {
+            const QString users = users_folder("work folders moved by a link");
+            const QString place = fixtures::temp_folder("linked work place");
+            QDir(place + "/tolvane").removeRecursively();
+            QFile::link(users, place + "/tolvane");
+            auto variable = std::make_shared<WorkFolderVariable>(place);
+            Copy c{"4113-endedmmm"};
+            c.make();
+            return Arranged{.gone = all_of(c),
+                            .kept = {users + "/holiday.mp4"},
+                            .place = variable,
+                            .alsoKept = [users] { return users_folder_whole(users); }};
+        });
     }
 
     // Files the user names for a start (on the command line) are never removed by it: their
@@ -221,6 +263,33 @@ class WorkFolderTest : public QObject {
         use_test_folders();
         declareArrangements();
         declareNamedFiles();
+    }
+
+    // The work folder follows the place the command line or the environment gives, and the
+    // folder left behind in the place before is removed with its lock.
+    void theWorkFolderGoesWhereItIsPointed() {
+        const QString cacheRoot = work_folders_root();
+        QVERIFY(claim_own_work_folder());
+        const QString inCache = work_folder();
+        const QString fromVariable = fixtures::temp_folder("place from the variable");
+        const QString fromOption = fixtures::temp_folder("place from the option");
+        {
+            const WorkFolderVariable variable(fromVariable);
+            QCOMPARE(work_folders_root(), fromVariable + "/tolvane");
+            QVERIFY(claim_own_work_folder());
+            QVERIFY(work_folder().startsWith(fromVariable + "/tolvane/"));
+            QVERIFY(QFileInfo(work_folder()).isDir() && !lockable(work_folder() + ".lock"));
+            QVERIFY(!QFileInfo::exists(inCache) && !QFileInfo::exists(inCache + ".lock"));
+            set_work_place({fromOption, 0, false});
+            QCOMPARE(work_folders_root(), fromOption + "/tolvane");
+            QVERIFY(claim_own_work_folder());
+            QVERIFY(entries_of(fromVariable + "/tolvane").isEmpty());
+            set_work_place({});
+        }
+        QCOMPARE(work_folders_root(), cacheRoot);
+        QVERIFY(claim_own_work_folder());
+        QCOMPARE(work_folder(), inCache);
+        QVERIFY(entries_of(fromOption + "/tolvane").isEmpty());
     }
 
     void aStartRemovesOnlyWhatEndedCopiesLeft_data() {
@@ -301,6 +370,10 @@ class WorkFolderTest : public QObject {
         touch(d + "/sub/inner.wav");
         Tbatchaudioc& dialog = *w.batchaudioc;
         dialog.Button1->setEnabled(true);
+        QList<int> positions;
+        QObject::connect(dialog.progresstotal, &QProgressBar::valueChanged,
+                         [&positions](int value) { positions << value; });
+        QTimer::singleShot(0, [&] { dialog.progresstotal->setValue(60); });
 
         int closings = 0;
         QObject::connect(&dialog, &QDialog::finished, [&] { ++closings; });
@@ -311,8 +384,13 @@ class WorkFolderTest : public QObject {
         QCOMPARE(QDir(d).entryList(QDir::Files).size(), 0);
         QVERIFY(QDir(d + "/sub").exists());
         QVERIFY(folder_is_empty(d + "/sub"));
-        // 150 files and the subfolder: 151 steps, wrapping at 100.
-        QCOMPARE(dialog.progresstotal->value(), 51);
+        // The clearing ends the job the bar shows: from where the bar stood, 150 files and the
+        // subfolder take it forward to its end, never back.
+        const QList<int> clearing = positions.mid(positions.indexOf(60));
+        QCOMPARE(clearing.value(0), 60);
+        QCOMPARE(clearing.back(), 100);
+        QVERIFY(clearing.size() > 20);
+        QVERIFY(std::is_sorted(clearing.begin(), clearing.end()));
         QCOMPARE(dialog.Label1->text(), QString("Gather Video and Audio Stream Information"));
         QVERIFY(!dialog.Button1->isEnabled());
         QCOMPARE(closings, 1);

@@ -85,6 +85,8 @@ void Tmain::createJob() {
             return batchaudioc->timer_renamefile_do->start();
         case Step::Assembly:
             return timer_i2v->start();
+        case Step::NextPiece:
+            return QTimer::singleShot(2, job, &ReverseJob::startPiece);
         case Step::Finished:
             return timer_endmsg->start();
         }

@@ -117,7 +117,7 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
     if (!folder_is_empty(folder))
         clear_folder(folder, batchaudioc->Controls());
     if (const QString problem =
-            space_problem(space_inputs(plan), folder, QFileInfo(plan.output).absolutePath());
+            plan_disk_use(plan, *Decoder, folder, QFileInfo(plan.output).absolutePath());
         !problem.isEmpty())
         return refuse(problem);
     return plan;

@@ -69,33 +69,75 @@ QString dry_run_text(const JobPlan& plan, const QString& sound, const QString& w
     const auto stepLine = [&step](const QString& what) {
         return QString("%1. %2\n").arg(++step).arg(what);
     };
-    text +=
-        stepLine(plan.extractsSound() ? "Extract the pictures to numbered images, and the sound:"
-                                      : "Extract the pictures to numbered images:");
-    for (const TaskPlan& task : extraction_tasks(plan, workFolder)) {
-        text += command_text(task, error);
-        if (!error.isEmpty())
-            return {};
-    }
-    const bool boomerang = plan.boomerangLoops() > 0;
-    if (plan.reversesSound())
-        text += stepLine(boomerang ? "Join the sound forward, then backward: original.wav into " +
-                                         QString(BOOMERANG_SOUND) + "."
-                                   : QString("Reverse the sound: original.wav into backward.wav."));
-    text += stepLine("Rename the images into reverse order: to%d.jpg into from%d.jpg.");
-    if (boomerang)
-        text += stepLine(QString("Name the images in the boomerang's order: %1, each a second "
-                                 "name of a from%d.jpg image.")
-                             .arg(BOOMERANG_IMAGES));
+    const auto commands = [&text, &error](const QVector<TaskPlan>& tasks) {
+        for (const TaskPlan& task : tasks) {
+            text += command_text(task, error);
+            if (!error.isEmpty())
+                return false;
+        }
+        return true;
+    };
     // The job writes under a hidden name of random letters beside the output.
     const QString writing = writing_name(plan.output, "XXXXXXXX");
-    text += stepLine(
-        QString(boomerang ? "Encode the boomerang's images" : "Encode the reversed images") +
-        QString(plan.planned.sound ? " and the sound" : "") +
-        " into a hidden file beside the output:");
-    text += command_text(assembly_task(plan, workFolder, writing), error);
-    if (!error.isEmpty())
-        return {};
+    const QString reversing = "Reverse the sound: original.wav into backward.wav.";
+    const QString renaming = "Rename the images into reverse order: to%d.jpg into from%d.jpg.";
+    if (!plan.inPieces()) {
+        const bool boomerang = plan.boomerangLoops() > 0;
+        text += stepLine(plan.extractsSound()
+                             ? "Extract the pictures to numbered images, and the sound:"
+                             : "Extract the pictures to numbered images:");
+        if (!commands(extraction_tasks(plan, workFolder)))
+            return {};
+        if (plan.reversesSound())
+            text +=
+                stepLine(boomerang ? "Join the sound forward, then backward: original.wav into " +
+                                         QString(BOOMERANG_SOUND) + "."
+                                   : reversing);
+        text += stepLine(renaming);
+        if (boomerang)
+            text += stepLine(QString("Name the images in the boomerang's order: %1, each a second "
+                                     "name of a from%d.jpg image.")
+                                 .arg(BOOMERANG_IMAGES));
+        text += stepLine(
+            QString(boomerang ? "Encode the boomerang's images" : "Encode the reversed images") +
+            QString(plan.planned.sound ? " and the sound" : "") +
+            " into a hidden file beside the output:");
+        if (!commands({assembly_task(plan, workFolder, writing)}))
+            return {};
+    } else {
+        text += QString("In %1 pieces, from the segment's end: the work folder holds the images "
+                        "of one piece at a time.\n")
+                    .arg(plan.pieceCount());
+        for (int piece = 0; piece < plan.pieceCount(); ++piece) {
+            const Extraction& e = plan.pieces[piece].extraction;
+            const int64_t first = frames.first + e.firstFrame - plan.extraction.firstFrame;
+            text += stepLine(QString("Piece %1 of %2, frames %3 to %4: extract its pictures to "
+                                     "numbered images%5:")
+                                 .arg(piece + 1)
+                                 .arg(plan.pieceCount())
+                                 .arg(first)
+                                 .arg(first + e.frames - 1)
+                                 .arg(plan.extractsSound() && piece == 0
+                                          ? QString(", and the whole segment's sound")
+                                          : QString()));
+            if (!commands(extraction_tasks(plan, workFolder, piece)))
+                return {};
+            if (plan.settings.sound == SoundSource::Reverse && piece == 0)
+                text += stepLine(reversing);
+            text += stepLine(renaming);
+            text += stepLine(QString("Encode them into %1, then remove them:")
+                                 .arg(piece_file_name(plan, piece)));
+            if (!commands({piece_task(plan, workFolder, piece)}))
+                return {};
+        }
+        text += stepLine("Join the pieces" + QString(plan.planned.sound ? " and the sound" : "") +
+                         " into a hidden file beside the output, the pieces listed in "
+                         "pieces.txt:");
+        for (const QString& line : pieces_list(plan).split(u'\n', Qt::SkipEmptyParts))
+            text += "  " + line + u'\n';
+        if (!commands({join_task(plan, workFolder, writing)}))
+            return {};
+    }
     text +=
         stepLine("Check the hidden file against the plan and rename it to " + plan.output + ".");
     return text;

@@ -1,6 +1,7 @@
 #pragma once
 // What --dry-run prints for a job: its plan and the ffmpeg commands the job would run, each as
-// a shell reads it back, the same commands the job's log records when it runs.
+// a shell reads it back, the same commands the job's log records when it runs. A job in pieces
+// shows each piece's steps, then the join with the list of pieces it reads.
 
 #include <QString>
 

@@ -56,7 +56,7 @@ void ProgressPrinter::percent(int percent, std::optional<int64_t> leftMs) {
     if (stage_.isEmpty())
         return;
     // The time left is the whole job's, as the percentage is.
-    const QString detail = progress_line(percent, leftMs, true);
+    const QString detail = progress_line(percent, leftMs);
     if (columns_ > 0) {
         const QString bar = terminal_progress_line(stage_, percent, detail, columns_);
         if (bar != bar_) {

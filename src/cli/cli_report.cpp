@@ -17,8 +17,9 @@ RunReport::RunReport(Mode mode, bool dryRun, std::FILE* out, std::FILE* err, int
       printer_(err, mode == Mode::Text ? errorColumns : 0) {}
 
 void RunReport::watch(const ReverseJob& job) {
+    job_ = &job;
     connect(&job, &ReverseJob::stageShown, this, &RunReport::stageShown);
-    connect(&job, &ReverseJob::stageTextChanged, this, &RunReport::stageShown);
+    connect(&job, &ReverseJob::stageTextChanged, this, &RunReport::stageTextChanged);
     connect(&job, &ReverseJob::percentChanged, this, &RunReport::percentChanged);
     connect(&job, &ReverseJob::ended, this, [this](ReverseJob::Outcome outcome) {
         printer_.endLine(outcome == ReverseJob::Outcome::Cancelled);
@@ -75,6 +76,12 @@ void RunReport::stageShown(const QString& text) {
         jobClock_.start();
     stage_ = text.trimmed();
     printer_.stage(stage_);
+}
+
+void RunReport::stageTextChanged(const QString& text) {
+    stageShown(text);
+    // The new text is told even where the whole job's percentage does not move under it.
+    percentChanged(job_->percent());
 }
 
 void RunReport::percentChanged(int percent) {

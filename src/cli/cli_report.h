@@ -47,6 +47,7 @@ class RunReport : public QObject {
 
   private:
     void stageShown(const QString& text);
+    void stageTextChanged(const QString& text);
     void percentChanged(int percent);
     void writeOut(const QByteArray& bytes);
 
@@ -64,4 +65,5 @@ class RunReport : public QObject {
     std::optional<int> audioTrack_;
     QString log_;
     QElapsedTimer jobClock_; // from the job's first stage
+    const ReverseJob* job_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "cli/commandline.h"
 
+#include "cli/work_options.h"
 #include "common/program.h"
 #include "job/boomerang_rules.h"
 
@@ -33,6 +34,7 @@ const QString EXAMPLES =
     "  tolvane --reverse clip.mp4 -o clip-reversed.mp4 --dry-run\n"
     "  tolvane --reverse clip.mp4 -o loop.gif --boomerang --start 2s --end 4s\n"
     "  tolvane --reverse clip.mp4 -o loop.webp --boomerang 3 --size 320 --keep-ratio\n"
+    "  tolvane --reverse long.mp4 -o long-reversed.mp4 --work-folder /mnt/big --work-limit 20G\n"
     "  find . -name '*.mp4' | tolvane --reverse --inputs-from - -o reversed/ --quiet\n"
     "  tolvane --reverse clip.mp4 -o out.mp4 --progress json | grep '\"event\":\"result\"'\n";
 
@@ -287,6 +289,9 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
     const ReverseOptions reverse;
     for (const QCommandLineOption& option : reverse.all())
         parser.addOption(option);
+    const WorkOptions work;
+    for (const QCommandLineOption& option : work.all())
+        parser.addOption(option);
     for (const QString& name : TOOLKIT_OPTIONS_WITH_VALUE) {
         QCommandLineOption option(name, QString(), "value");
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -314,6 +319,10 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
     }
     if (parser.isSet(version))
         return {CommandLine::Action::Print, {}, "tolvane " + PROGRAM_VERSION + "\n", {}};
+    WorkPlace place;
+    if (const QString reason = read_work_options(parser, work, currentFolder, place);
+        !reason.isEmpty())
+        return fail(reason);
 
     if (parser.isSet(reverse.reverse)) {
         CommandLine command{CommandLine::Action::Reverse, {}, {}, {}};
@@ -321,6 +330,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
                 read_reverse_options(parser, reverse, currentFolder, command.reverse);
             !reason.isEmpty())
             return fail(reason);
+        command.work = place;
         return command;
     }
     for (const QCommandLineOption& option : reverse.all())
@@ -330,7 +340,9 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& curr
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1)
         return fail("only one file can be opened at a time.");
-    if (files.isEmpty())
-        return {};
-    return {CommandLine::Action::OpenWindow, absolute(currentFolder, files.front()), {}, {}};
+    return {CommandLine::Action::OpenWindow,
+            files.isEmpty() ? QString() : absolute(currentFolder, files.front()),
+            {},
+            {},
+            place};
 }

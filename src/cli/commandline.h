@@ -2,6 +2,7 @@
 // What the program is asked to do on its command line.
 
 #include "cli/cli_rules.h"
+#include "common/work_place.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,7 @@ struct CommandLine {
     QString file; // absolute path of the video to load; empty: none
     QString text;
     ReverseRequest reverse;
+    WorkPlace work; // the work folder's place and limit, for the window as for --reverse
 };
 
 // `arguments` as the program received them, the program's name first. A relative file is taken

@@ -5,6 +5,7 @@
 #include "common/helpers_rules.h"
 #include "common/own_work_folder.h"
 #include "common/work_folder_rules.h"
+#include "common/work_place.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -14,17 +15,21 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+// The bar shows the whole job, of which the clearing is the end: it goes on from where it
+// stands to its end as the entries go, and never back.
 struct Clearing {
     const ProgressControls& progress;
     QElapsedTimer sinceEvents;
+    int from = 0;
 
-    void prepare() const {
-        progress.bar->setValue(0);
+    void prepare() {
+        from = progress.bar->value();
         progress.label->setText("Gather Video and Audio Stream Information");
         progress.button->setEnabled(false);
     }
@@ -36,7 +41,9 @@ struct Clearing {
 
     void clear(int folder) {
         prepare();
-        for (const QByteArray& name : folder_entries(folder)) {
+        const std::vector<QByteArray> names = folder_entries(folder);
+        size_t done = 0;
+        for (const QByteArray& name : names) {
             if (const Descriptor subfolder = open_folder_at(folder, name); subfolder.valid())
                 clear(subfolder.get());
             else
@@ -47,8 +54,8 @@ struct Clearing {
                 QCoreApplication::processEvents();
                 sinceEvents.restart();
             }
-            progress.bar->setValue(progress.bar->value() + 1 >= 100 ? 0
-                                                                    : progress.bar->value() + 1);
+            const size_t position = from + (100 - from) * ++done / names.size();
+            progress.bar->setValue(std::max(progress.bar->value(), int(position)));
         }
         close();
     }
@@ -57,7 +64,8 @@ struct Clearing {
 } // namespace
 
 QString work_folders_root() {
-    return program_folder() + "tmp";
+    const QString place = work_place().folder;
+    return place.isEmpty() ? program_folder() + "tmp" : place + "/tolvane";
 }
 
 QString work_folder() {

@@ -16,7 +16,9 @@ struct ProgressControls {
     QPushButton* button = nullptr;
 };
 
-// program_folder() + "tmp", where every running copy of the program has its work folder.
+// Where every running copy of the program has its work folder: program_folder() + "tmp", or
+// the folder "tolvane" in the work place's folder (work_place.h), a folder of its own so that
+// nothing else in a shared folder such as /tmp is ever taken for the program's.
 QString work_folders_root();
 // This copy's work folder, without a trailing separator: a folder of its own under the root
 // (see own_work_folder.h). It exists once a job has claimed it.

@@ -4,9 +4,13 @@
 #include "common/folder_tree.h"
 #include "common/helpers_rules.h"
 #include "common/work_folder_rules.h"
+#include "common/work_place.h"
 #include "common/workfolder.h"
 #include "job/early_check_rules.h"
 #include "job/job_plan.h"
+#include "job/piece_rules.h"
+#include "job/plan_reading.h"
+#include "job/plan_rules.h"
 #include "platform/ffmpeg/ffexpected.h"
 #include "platform/ffmpeg/ffinput.h"
 #include "platform/ffmpeg/fflibrary.h"
@@ -194,11 +198,15 @@ bool same_file(const QString& a, const QString& b) {
 }
 
 int64_t one_frame_bytes(const QString& source, const Segment& segment) {
+    return encoded_frame_bytes(source, segment, picture_output_options());
+}
+
+int64_t encoded_frame_bytes(const QString& source, const Segment& segment, const QString& options) {
     // Only key frames are decoded, and the one at or before the middle is taken as it is, so
     // no run of frames is decoded to reach the middle. That frame's time lies before the
     // position asked for; the image writer would drop it at a constant rate, so frames pass
     // with their own times.
-    const QStringList output = ffoptions::split_text(picture_output_options());
+    const QStringList output = ffoptions::split_text(options);
     std::vector<ffoptions::Option> parsed;
     QString error;
     if (!ffoptions::parse(output, parsed, error))
@@ -226,14 +234,27 @@ int64_t one_frame_bytes(const QString& source, const Segment& segment) {
     return ffmpeg.readAllStandardOutput().size();
 }
 
-QString space_problem(const SpaceInputs& inputs, const QString& workFolder,
+QString plan_disk_use(JobPlan& plan, const TFFDecoder& decoder, const QString& workFolder,
                       const QString& outputFolder) {
     const Disk work = disk_of(workFolder);
     const Disk output = disk_of(outputFolder);
     const bool oneDisk = work.known && output.known && work.device == output.device;
-    const std::optional<QString> shortage = space_shortage(
-        space_need(inputs), {workFolder, work.free}, {outputFolder, output.free}, oneDisk);
-    return shortage.value_or(QString());
+    const WorkPlace& place = work_place();
+    const WorkRoom room{{workFolder, work.free}, place.limitBytes, place.alwaysInPieces};
+    SpaceInputs inputs = space_inputs(plan);
+    DiskPlan disks = disk_plan(inputs, room, {outputFolder, output.free}, oneDisk);
+    if (disks.pieceFrames > 0 || !disks.problem.isEmpty()) {
+        // Where it comes to pieces, what the encoded pictures take decides.
+        inputs.pieceFrameBytes =
+            encoded_frame_bytes(plan.source, plan.segment, piece_measure_options(plan));
+        if (inputs.piecesCopied)
+            inputs.outputFrameBytes = inputs.pieceFrameBytes;
+        disks = disk_plan(inputs, room, {outputFolder, output.free}, oneDisk);
+    }
+    if (!disks.problem.isEmpty())
+        return disks.problem;
+    cut_into_pieces(plan, decoder, disks.pieceFrames);
+    return {};
 }
 
 SpaceInputs space_inputs(const JobPlan& plan) {
@@ -251,6 +272,12 @@ SpaceInputs space_inputs(const JobPlan& plan) {
     in.outputSound = plan.planned.sound;
     in.outputTimeFactor =
         plan.segment.lengthUs > 0 ? double(plan.planned.durationUs) / plan.segment.lengthUs : 1;
+    in.piecesCopied = joins_by_copy(plan.videoCodec);
+    in.rawFrameBytes = int64_t(std::max(0, plan.facts.width)) * std::max(0, plan.facts.height) * 3;
+    in.pieceStep = piece_step(plan.settings);
+    in.wholeAtOnce = plan.boomerangLoops() > 0 || plan.animated != AnimatedFormat::None;
+    if (plan.boomerangLoops() > 0)
+        in.reversedSoundLengths = 2 * plan.boomerangLoops();
     in.outputBitRate = output_video_bit_rate(plan.settings, plan.facts);
     return in;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class TFFDecoder;
 struct JobPlan;
 
 // The replacement sound: a readable file in which FFmpeg finds sound, outside every work
@@ -26,12 +27,16 @@ QString output_name_problem(const QString& outputPath);
 // file system ignores letter case, names its folders list as one entry.
 bool same_file(const QString& a, const QString& b);
 
-// One picture from the middle of the segment encoded with the extraction's own options, into
-// memory: its size in bytes, 0 when it cannot be made.
+// One picture from the middle of the segment encoded with the output option text `options`
+// (which names the format), into memory: its size in bytes, 0 when it cannot be made.
+int64_t encoded_frame_bytes(const QString& source, const Segment& segment, const QString& options);
+// The same with the extraction's own options: one work image.
 int64_t one_frame_bytes(const QString& source, const Segment& segment);
 // What the disk space of a job depends on; the one-picture encode runs here.
 SpaceInputs space_inputs(const JobPlan& plan);
-// The message when the work folder's disk or the output folder's lacks the space the job
-// needs; empty otherwise.
-QString space_problem(const SpaceInputs& inputs, const QString& workFolder,
+// Plans how the job uses the disks (space_rules.h disk_plan, with the work folder's limit and
+// whether pieces are asked for, work_place.h): in one piece, or cut into pieces. The message
+// when not even the output and one piece fit on the work folder's disk or the output folder's;
+// empty otherwise.
+QString plan_disk_use(JobPlan& plan, const TFFDecoder& decoder, const QString& workFolder,
                       const QString& outputFolder);

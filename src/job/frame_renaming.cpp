@@ -32,3 +32,10 @@ RenameResult rename_into_reverse_order(const QString& folder,
     }
     return result;
 }
+
+void remove_reversed_images(const QString& folder) {
+    QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({"from*.jpg"}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted))
+        dir.remove(name);
+}

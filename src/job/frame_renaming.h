@@ -14,3 +14,6 @@ struct RenameResult {
 // `progress(done, count)` runs after every rename.
 RenameResult rename_into_reverse_order(const QString& folder,
                                        const std::function<void(int, int)>& progress);
+
+// Removes the reversed images "from*.jpg" of a piece that has been encoded.
+void remove_reversed_images(const QString& folder);

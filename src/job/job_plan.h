@@ -10,6 +10,7 @@
 #include "settings/output_rules.h"
 
 #include <QString>
+#include <QVector>
 #include <cstdint>
 #include <optional>
 
@@ -21,6 +22,14 @@ struct PlannedOutput {
     int64_t pictures = 0, picturesMax = 0;
     bool sound = false;      // the output carries a sound stream
     int64_t soundTailUs = 0; // how long the sound runs on past the pictures (sound_tail_us)
+};
+
+// One piece of a job in pieces (piece_rules.h).
+struct PiecePlan {
+    Extraction extraction; // its pictures
+    // The pictures its file holds; 0 for the output's last piece, which ends where the
+    // output's planned time does.
+    int64_t outputPictures = 0;
 };
 
 struct JobPlan {
@@ -48,7 +57,12 @@ struct JobPlan {
     // it is left out (`settings.sound` is Mute) and the user told.
     AnimatedFormat animated = AnimatedFormat::None;
     bool soundLeftOut = false;
+    QString videoCodec; // the output's, as the assembly names it or FFmpeg picks it
+    int repeats = 1;    // how often the output shows each picture at its codec's rate
     PlannedOutput planned;
+    // The segment in pieces from its end, the output's first piece first; empty for a job in
+    // one piece.
+    QVector<PiecePlan> pieces;
 
     bool extractsSound() const {
         return settings.sound == SoundSource::Original || settings.sound == SoundSource::Reverse;
@@ -62,5 +76,11 @@ struct JobPlan {
     // the video's own sound, which goes back with its pictures.
     bool reversesSound() const {
         return settings.sound == SoundSource::Reverse || (boomerangLoops() > 0 && extractsSound());
+    }
+    bool inPieces() const { return !pieces.isEmpty(); }
+    int pieceCount() const { return inPieces() ? int(pieces.size()) : 1; }
+    // What piece `piece` extracts: the whole segment for a job in one piece.
+    const Extraction& extractionOf(int piece) const {
+        return inPieces() ? pieces[piece].extraction : extraction;
     }
 };

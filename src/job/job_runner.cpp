@@ -27,6 +27,8 @@ void JobRunner::run(ReverseJob::Step step) {
         return job_.renameFrames();
     case ReverseJob::Step::Assembly:
         return job_.startAssembly();
+    case ReverseJob::Step::NextPiece:
+        return job_.startPiece();
     case ReverseJob::Step::Finished:
         return;
     }

@@ -2,6 +2,7 @@
 // hands over: the extraction's images and sound, and the assembly's output.
 #include "common/workfolder.h"
 #include "job/failure_rules.h"
+#include "job/frame_renaming.h"
 #include "job/job_view.h"
 #include "job/output_file.h"
 #include "job/plan_rules.h"
@@ -29,7 +30,7 @@ namespace {
 void ReverseJob::declareExtraction() {
     if (extraction_.TaskCount() > 0)
         extraction_.ClearTasks();
-    for (const TaskPlan& task : extraction_tasks(plan_, work_folder()))
+    for (const TaskPlan& task : extraction_tasks(plan_, work_folder(), piece_))
         declare(extraction_, task, "Add video file error: ", "Add audio file error: ");
 }
 
@@ -41,9 +42,9 @@ QString ReverseJob::extractedProblem() const {
     const QDir folder(work_folder());
     const qsizetype images =
         folder.entryList({"to*.jpg"}, QDir::Files | QDir::Hidden | QDir::System).size();
-    if (const QString problem = missing_images_problem(images, plan_); !problem.isEmpty())
+    if (const QString problem = missing_images_problem(images, plan_, piece_); !problem.isEmpty())
         return problem;
-    if (plan_.extractsSound()) {
+    if (plan_.extractsSound() && piece_ == 0) {
         const int64_t lengthUs = wav_length_us(workFile("original.wav"));
         // The sound is cut to the pictures' time and padded where the source has none, so it
         // lasts exactly as long, to a sample.
@@ -62,6 +63,29 @@ void ReverseJob::declareAssembly() {
     writingPath_ = new_writing_path(plan_.output);
     emit outputWriting(writingPath_);
     declare(assembly_, assembly_task(plan_, work_folder(), writingPath_),
+            "Add image file error: ", "Add audio file error: ");
+}
+
+void ReverseJob::declarePiece() {
+    if (assembly_.TaskCount() > 0)
+        assembly_.ClearTasks();
+    declare(assembly_, piece_task(plan_, work_folder(), piece_),
+            "Add image file error: ", "Add audio file error: ");
+}
+
+void ReverseJob::declareJoin() {
+    if (assembly_.TaskCount() > 0)
+        assembly_.ClearTasks();
+    QFile list(pieces_list_file(work_folder()));
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        list.write(pieces_list(plan_).toUtf8()) < 0 || !list.flush())
+        declaring_failed(view_.MessageOwner(),
+                         "Add image file error: " +
+                             stage_failure_text(list.errorString(), work_folder()));
+    list.close();
+    writingPath_ = new_writing_path(plan_.output);
+    emit outputWriting(writingPath_);
+    declare(assembly_, join_task(plan_, work_folder(), writingPath_),
             "Add image file error: ", "Add audio file error: ");
 }
 
@@ -84,6 +108,29 @@ void ReverseJob::declare(TFFEncoder& encoder, const TaskPlan& plan, const QStrin
         encoder.RemoveTask(task);
         declaring_failed(view_.MessageOwner(), "Cannot do convert, error: " + encoder.LastError());
     }
+}
+
+QString ReverseJob::pieceTaskEnded(const TTerminateInfo& info) {
+    if (info.Exception)
+        return stage_failure_text(info.ExceptionMsg, work_folder());
+    if (!info.Finished || cancelled_)
+        return {};
+    const QString file = workFile(piece_file_name(plan_, piece_));
+    const ffverify::OutputFacts facts = ffverify::read_output(file);
+    const int64_t planned = plan_.pieces[piece_].outputPictures;
+    if (!facts.openError.isEmpty() || facts.video.packets == 0 ||
+        (planned > 0 && facts.video.packets != planned))
+        return QString("Tolvane encoded %1 pictures into piece %2 of %3, where %4 were planned: "
+                       "the work folder %5 changed while the piece was written. Nothing was "
+                       "written.")
+            .arg(facts.video.packets)
+            .arg(piece_ + 1)
+            .arg(plan_.pieceCount())
+            .arg(planned > 0 ? QString::number(planned) : QString("some"))
+            .arg(work_folder());
+    // The piece is in its file: its images make room for the next piece's.
+    remove_reversed_images(work_folder());
+    return {};
 }
 
 QString ReverseJob::assemblyTaskEnded(const TTerminateInfo& info) {

@@ -4,19 +4,21 @@
 // once it is over.
 
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 class QWidget;
 
 class JobView {
   public:
     virtual ~JobView() = default;
-    // A stage begins: its text, the bar at 0, and Cancel enabled or not. In the last stage the
-    // time left is the whole job's.
-    virtual void ShowStage(const QString& text, bool cancellable, bool lastStage) = 0;
+    // A stage begins: its text, and Cancel enabled or not. The bar stays where it is: it shows
+    // the whole job.
+    virtual void ShowStage(const QString& text, bool cancellable) = 0;
     // A new text for the stage under way.
     virtual void SetStageText(const QString& text) = 0;
-    virtual void SetPercent(int percent) = 0;
-    virtual int Percent() const = 0;
+    // The whole job's progress (0..100, never less than before) and the time it still needs.
+    virtual void SetProgress(int percent, std::optional<int64_t> leftMs) = 0;
     // The job is over: the work folder is emptied, and the view closes.
     virtual void EndJob(const QString& workFolder) = 0;
     // The window the job's messages belong to.

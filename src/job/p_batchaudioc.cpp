@@ -27,7 +27,6 @@ Tbatchaudioc::Tbatchaudioc(QWidget* owner)
     progresstotal->setGeometry(12, 28, 324, 18);
     label_progress = new QLabel(this);
     label_progress->setGeometry(12, 50, 324, 16);
-    connect(progresstotal, &QProgressBar::valueChanged, this, &Tbatchaudioc::showProgress);
     Button1 = new QPushButton("Cancel", this);
     Button1->setGeometry(137, 72, 75, 25);
     Button1->setAutoDefault(false);
@@ -51,29 +50,21 @@ ProgressControls Tbatchaudioc::Controls() {
     return {this, Label1, progresstotal, Button1};
 }
 
-void Tbatchaudioc::ShowStage(const QString& text, bool cancellable, bool lastStage) {
+void Tbatchaudioc::ShowStage(const QString& text, bool cancellable) {
     Label1->setText(text);
-    progresstotal->setValue(0);
     Button1->setEnabled(cancellable);
-    stageClock_.start();
-    lastStage_ = lastStage;
-    showProgress();
 }
 
 void Tbatchaudioc::SetStageText(const QString& text) {
     Label1->setText(text);
 }
 
-void Tbatchaudioc::SetPercent(int percent) {
+void Tbatchaudioc::SetProgress(int percent, std::optional<int64_t> leftMs) {
     progresstotal->setValue(percent);
-}
-
-int Tbatchaudioc::Percent() const {
-    return progresstotal->value();
+    label_progress->setText(progress_line(percent, leftMs));
 }
 
 void Tbatchaudioc::EndJob(const QString& workFolder) {
-    stageClock_.invalidate();
     label_progress->clear();
     clear_folder(workFolder, Controls());
 }
@@ -94,7 +85,6 @@ void Tbatchaudioc::AudioTransform21TransformBlock(int percent) {
 }
 
 void Tbatchaudioc::AudioTransform21EndTransform() {
-    SetPercent(100);
     if (transform_job == TransformJob::resound)
         job_->soundReversed();
 }
@@ -102,14 +92,6 @@ void Tbatchaudioc::AudioTransform21EndTransform() {
 void Tbatchaudioc::timer_renamefile_doTimer() {
     timer_renamefile_do->stop();
     job_->renameFrames();
-}
-
-void Tbatchaudioc::showProgress() {
-    if (!stageClock_.isValid())
-        return;
-    const int percent = progresstotal->value();
-    label_progress->setText(
-        progress_line(percent, time_left_ms(stageClock_.elapsed(), percent), lastStage_));
 }
 
 void Tbatchaudioc::showEvent(QShowEvent* event) {

@@ -1,9 +1,8 @@
 #pragma once
 // The progress dialog of a reverse job. The job's stages speak to it through ShowStage,
-// SetStageText and SetPercent; the sound reversal and the frame renaming run on its timers.
+// SetStageText and SetProgress; the sound reversal and the frame renaming run on its timers.
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
 
 #include "common/workfolder.h"
@@ -38,12 +37,11 @@ class Tbatchaudioc : public QDialog, public JobView {
 
     ProgressControls Controls();
 
-    // A stage of the job begins: its text, the bar at 0, and Cancel enabled or not. The time
-    // left is measured from now. In the last stage the time left is the whole job's.
-    void ShowStage(const QString& text, bool cancellable, bool lastStage) override;
+    // A stage of the job begins: its text, and Cancel enabled or not; the bar and the line under
+    // it show the whole job.
+    void ShowStage(const QString& text, bool cancellable) override;
     void SetStageText(const QString& text) override;
-    void SetPercent(int percent) override;
-    int Percent() const override;
+    void SetProgress(int percent, std::optional<int64_t> leftMs) override;
     // The job is over: no more time left is shown, the work folder is cleared under the bar,
     // and the dialog closes.
     void EndJob(const QString& workFolder) override;
@@ -60,8 +58,5 @@ class Tbatchaudioc : public QDialog, public JobView {
     void reject() override; // Esc presses Cancel while it is enabled
 
   private:
-    void showProgress();
     ReverseJob* job_ = nullptr;
-    QElapsedTimer stageClock_;
-    bool lastStage_ = false;
 };

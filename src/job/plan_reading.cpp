@@ -1,5 +1,6 @@
 #include "job/plan_reading.h"
 
+#include "job/piece_rules.h"
 #include "job/plan_rules.h"
 #include "platform/ffmpeg/ffdecoder.h"
 #include "platform/ffmpeg/ffinput.h"
@@ -36,8 +37,25 @@ JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
     plan.extension = file_extension(plan.output);
     const OutputPictures pictures =
         output_pictures(plan.settings, plan.facts, plan.assembledPictures());
-    plan.planned =
-        planned_output(plan.assembledPictures(), plan.rate, plan.settings,
-                       ffverify::takes_sound(plan.output), carried_rate(pictures).repeats);
+    plan.videoCodec = pictures.videoCodec;
+    plan.repeats = carried_rate(pictures).repeats;
+    plan.planned = planned_output(plan.assembledPictures(), plan.rate, plan.settings,
+                                  ffverify::takes_sound(plan.output), plan.repeats);
     return plan;
+}
+
+void cut_into_pieces(JobPlan& plan, const TFFDecoder& decoder, int64_t pieceFrames) {
+    plan.pieces.clear();
+    const QVector<PieceRange> ranges = piece_ranges(plan.pictures(), pieceFrames);
+    if (ranges.size() < 2)
+        return;
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        const PieceRange& range = ranges[i];
+        const int64_t seek =
+            decoder.InputSeekBefore(grid_time(plan.extraction.firstFrame + range.first, plan.rate));
+        const bool last = i + 1 == ranges.size();
+        plan.pieces.append(
+            {piece_extraction(plan.extraction, range, seek),
+             last ? 0 : piece_output_pictures(range.count, plan.settings, plan.repeats)});
+    }
 }

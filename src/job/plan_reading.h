@@ -11,3 +11,7 @@ class TFFDecoder;
 // here: its identity, where the extraction may seek, the other audio file's streams.
 JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
                 const Segment& segment);
+// Cuts the plan's segment into pieces of `pieceFrames` pictures from its end (piece_rules.h),
+// each with where its extraction may seek in the source; one piece, and no pieces in the plan,
+// when the segment is no longer.
+void cut_into_pieces(JobPlan& plan, const TFFDecoder& decoder, int64_t pieceFrames);

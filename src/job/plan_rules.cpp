@@ -1,7 +1,62 @@
 #include "job/plan_rules.h"
 
+#include "job/piece_rules.h"
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The chosen sound as the assembly's or the join's second input.
+void add_sound_input(TaskPlan& task, const JobPlan& plan, const QString& workFolder) {
+    const QString ownSound = plan.boomerangLoops() > 0 ? QLatin1String(BOOMERANG_SOUND)
+                             : plan.settings.sound == SoundSource::Reverse
+                                 ? QStringLiteral("backward.wav")
+                                 : QStringLiteral("original.wav");
+    switch (plan.settings.sound) {
+    case SoundSource::Mute:
+        break;
+    case SoundSource::Original:
+    case SoundSource::Reverse:
+        task.inputs.append({workFolder + u'/' + ownSound, {}});
+        break;
+    case SoundSource::Other:
+        task.inputs.append({plan.otherAudio, {}});
+        break;
+    }
+}
+
+SplitOptions split_options(const JobPlan& plan) {
+    return split_assembly_options(assembly_output_options(plan.settings, plan.facts));
+}
+
+// The rate the output's pictures run at: the assembly's own " -r", else the job's.
+QString output_rate_text(const JobPlan& plan, const SplitOptions& split) {
+    const QString rate = rate_option(split.pictures);
+    return rate.isEmpty() ? QStringLiteral("%1/%2").arg(plan.rate.num).arg(plan.rate.den) : rate;
+}
+
+long double rate_value(const QString& text) {
+    const qsizetype slash = text.indexOf(u'/');
+    if (slash < 0)
+        return text.toDouble();
+    const long double den = text.mid(slash + 1).toDouble();
+    return den > 0 ? text.left(slash).toDouble() / den : 0;
+}
+
+// What encodes a piece's pictures: the output's own options, or the intermediate's with the
+// output's filters where the pieces cannot be joined by copying them.
+QString piece_picture_options(const JobPlan& plan, const SplitOptions& split) {
+    if (!joins_by_copy(plan.videoCodec))
+        return intermediate_codec_options() + picture_filters(split.pictures);
+    // A container's own codec is named, for the pieces' container has another.
+    if (!split.pictures.contains(QLatin1String(" -c:v ")) &&
+        !split.pictures.contains(QLatin1String(" -vcodec ")))
+        return QStringLiteral(" -c:v ") + plan.videoCodec + split.pictures;
+    return split.pictures;
+}
+
+} // namespace
 
 PlannedOutput planned_output(int64_t frames, FrameRate rate, const AssemblySettings& settings,
                              bool outputTakesSound, int repeats) {
@@ -47,16 +102,16 @@ QString assembly_plan_options(const JobPlan& plan) {
            precise_time_text(plan.planned.durationUs + plan.planned.soundTailUs);
 }
 
-QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolder) {
-    const Extraction& e = plan.extraction;
-    const TaskPlan::Input source{plan.source, frames_input_options(e)};
+QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolder, int piece) {
+    const Extraction& e = plan.extractionOf(piece);
     QVector<TaskPlan> tasks{
-        {{source},
+        {{{plan.source, frames_input_options(e)}},
          workFolder + QStringLiteral("/to%d.jpg"),
          frames_output_options(e) + frames_picture_options(plan.facts.picture)}};
-    if (plan.extractsSound())
-        tasks.append(
-            {{source}, workFolder + QStringLiteral("/original.wav"), sound_output_options(e)});
+    if (plan.extractsSound() && piece == 0)
+        tasks.append({{{plan.source, frames_input_options(plan.extraction)}},
+                      workFolder + QStringLiteral("/original.wav"),
+                      sound_output_options(plan.extraction)});
     return tasks;
 }
 
@@ -72,21 +127,62 @@ TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QSt
     // A GIF's palette is made from the images read a second time (gif_filter_graph).
     if (plan.animated == AnimatedFormat::Gif)
         task.inputs.append(images);
-    const QString ownSound = boomerang ? QLatin1String(BOOMERANG_SOUND)
-                             : plan.settings.sound == SoundSource::Reverse
-                                 ? QStringLiteral("backward.wav")
-                                 : QStringLiteral("original.wav");
-    switch (plan.settings.sound) {
-    case SoundSource::Mute:
-        break;
-    case SoundSource::Original:
-    case SoundSource::Reverse:
-        task.inputs.append({workFolder + u'/' + ownSound, {}});
-        break;
-    case SoundSource::Other:
-        task.inputs.append({plan.otherAudio, {}});
-        break;
+    add_sound_input(task, plan, workFolder);
+    return task;
+}
+
+TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece) {
+    const SplitOptions split = split_options(plan);
+    QString options =
+        QStringLiteral(" -y") +
+        with_rate_filter(piece_picture_options(plan, split), output_rate_text(plan, split)) +
+        QStringLiteral(" -map 0:v:0 -an -fps_mode cfr");
+    if (const int64_t pictures = plan.pieces[piece].outputPictures; pictures > 0)
+        options += QStringLiteral(" -frames:v %1").arg(pictures);
+    // The pieces' times start at their first picture, as the output's do, even where the
+    // encoder holds pictures back; the join then keeps the sound in step.
+    options += QStringLiteral(" -avoid_negative_ts disabled");
+    return {{{workFolder + QStringLiteral("/from%d.jpg"),
+              image_input_options(plan.rate.num, plan.rate.den)}},
+            workFolder + u'/' + piece_file_name(plan, piece),
+            options};
+}
+
+QString piece_measure_options(const JobPlan& plan) {
+    return QStringLiteral(" -y") + piece_picture_options(plan, split_options(plan)) +
+           QStringLiteral(" -an -f ") + piece_extension(plan.videoCodec).mid(1);
+}
+
+QString piece_file_name(const JobPlan& plan, int piece) {
+    return QStringLiteral("piece%1").arg(piece + 1) + piece_extension(plan.videoCodec);
+}
+
+QString pieces_list_file(const QString& workFolder) {
+    return workFolder + QStringLiteral("/pieces.txt");
+}
+
+QString pieces_list(const JobPlan& plan) {
+    const long double rate = rate_value(output_rate_text(plan, split_options(plan)));
+    QStringList files;
+    QVector<int64_t> durations;
+    for (int piece = 0; piece < plan.pieces.size(); ++piece) {
+        files << piece_file_name(plan, piece);
+        if (const int64_t pictures = plan.pieces[piece].outputPictures; pictures > 0 && rate > 0)
+            durations << std::llround(pictures * 1e6L / rate);
     }
+    return concat_list(files, durations);
+}
+
+TaskPlan join_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath) {
+    const SplitOptions split = split_options(plan);
+    QString pictures = joins_by_copy(plan.videoCodec)
+                           ? QStringLiteral(" -c:v copy -r ") + output_rate_text(plan, split)
+                           : without_picture_filters(split.pictures);
+    TaskPlan task{{{pieces_list_file(workFolder), QStringLiteral(" -f concat")}},
+                  writingPath,
+                  QStringLiteral(" -y") + split.sound + split.container + pictures +
+                      assembly_plan_options(plan)};
+    add_sound_input(task, plan, workFolder);
     return task;
 }
 
@@ -100,12 +196,13 @@ ffverify::Expected expected_output(const JobPlan& plan) {
             grid_time(1, plan.rate)};
 }
 
-QString missing_images_problem(int64_t found, const JobPlan& plan) {
-    if (found == plan.pictures())
+QString missing_images_problem(int64_t found, const JobPlan& plan, int piece) {
+    const int64_t planned = plan.extractionOf(piece).frames;
+    if (found == planned)
         return {};
     return QStringLiteral("Tolvane read %1 of the segment's %2 pictures from %3: the file changed "
                           "while it was read, or it is damaged. Nothing was written.")
         .arg(found)
-        .arg(plan.pictures())
+        .arg(planned)
         .arg(plan.source);
 }

@@ -38,15 +38,30 @@ struct TaskPlan {
     QVector<Input> inputs;
     QString output, outputOptions;
 };
-// The extraction's tasks: the pictures to numbered images "to%d.jpg" in `workFolder` and, when
-// the job extracts the sound, the sound to "original.wav" there.
-QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolder);
-// The assembly's task: the reversed images "from%d.jpg" of `workFolder` and the chosen sound
-// into `writingPath`.
+// The extraction's tasks of piece `piece` (of the whole segment for a job in one piece): its
+// pictures to numbered images "to%d.jpg" in `workFolder` and, with the first piece, when the
+// job extracts the sound, the whole segment's sound to "original.wav" there.
+QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolder, int piece = 0);
+// The assembly's task of a job in one piece: the reversed images "from%d.jpg" of `workFolder`
+// and the chosen sound into `writingPath`.
 TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath);
+
+// A job in pieces. Piece `piece`'s task: its reversed images into its file in `workFolder`,
+// with the output's picture options, exactly its planned pictures, and no sound.
+TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece);
+// The file of piece `piece` ("piece3.nut") and the list of them all ("pieces.txt"), which the
+// join reads, in `workFolder`.
+QString piece_file_name(const JobPlan& plan, int piece);
+QString pieces_list_file(const QString& workFolder);
+QString pieces_list(const JobPlan& plan);
+// The options that encode one picture as a piece holds it, into the pieces' container: to
+// measure what the pieces take.
+QString piece_measure_options(const JobPlan& plan);
+// The join's task: the pieces' pictures, copied, and the chosen sound into `writingPath`.
+TaskPlan join_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath);
 
 // What the output file must hold.
 ffverify::Expected expected_output(const JobPlan& plan);
 
-// What the extraction must have written: the plan's count of images.
-QString missing_images_problem(int64_t found, const JobPlan& plan);
+// What the extraction of piece `piece` must have written: the plan's count of images.
+QString missing_images_problem(int64_t found, const JobPlan& plan, int piece = 0);

@@ -15,6 +15,13 @@
 //     hidden name; assemblyEnded checks it against the plan, puts it in place and hands over to
 //     the end message.
 //
+// A job in pieces (piece_rules.h) runs stages 1 to 4 for each piece, the sound's extraction and
+// reversal with the first only; its assembly encodes the piece into a file of its own and
+// removes the piece's images, and startPiece begins the next. Once every piece is encoded,
+// startAssembly joins them with the chosen sound into the output, checked as above.
+//
+// The bar and the time left cover the whole job and only move forward (progress_rules.h).
+//
 // Ways out: cancel() stops the running encoder, and no stage after it goes on; a failure ends
 // the job with one message. Either empties the work folder through the view.
 
@@ -22,9 +29,13 @@
 #include "job/job_plan.h"
 #include "job/plan_rules.h"
 
+#include "job/progress_rules.h"
+
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 class JobView;
 class TAudioTransform2;
@@ -42,7 +53,15 @@ class ReverseJob : public QObject {
   public:
     enum class Outcome { None, Running, Finished, Failed, Cancelled };
     // The stages that follow a hand-over, each started from the message loop.
-    enum class Step { ChooseSound, ReverseSound, ShowRenaming, RenameFrames, Assembly, Finished };
+    enum class Step {
+        ChooseSound,
+        ReverseSound,
+        ShowRenaming,
+        RenameFrames,
+        Assembly, // a piece's encoding, the join of the pieces, or the output of a job in one
+        NextPiece,
+        Finished
+    };
 
     // `extraction` and `assembly` are the encoders of the two ffmpeg stages; `transform`
     // reverses the sound. None is owned.
@@ -61,6 +80,8 @@ class ReverseJob : public QObject {
     void showRenaming();
     void renameFrames();
     void startAssembly();
+    // The extraction of the next piece of a job in pieces.
+    void startPiece();
     void assemblyProgress(const TProgressInfo& info);
     void assemblyEnded(const TTerminateInfo& info);
     // Ends the job: the running encoder stops, and no later stage goes on. Once set, nothing
@@ -76,11 +97,16 @@ class ReverseJob : public QObject {
     // The file the assembly writes until it is checked; empty before the assembly.
     const QString& writingPath() const { return writingPath_; }
     JobLog& log() { return log_; }
+    // The piece under way, counted from 0 (0 in a job in one piece).
+    int piece() const { return piece_; }
+    // The whole job's progress as the bar shows it, and the time it still needs.
+    int percent() const { return percent_; }
+    std::optional<int64_t> timeLeftMs() const;
 
   signals:
     void handOver(ReverseJob::Step next);
-    // A stage begins (its text; the last one's time left is the whole job's) and the bar
-    // moves (0..100): for a watcher beside the view.
+    // A stage begins (its text; whether it is the job's last) and the bar moves (0..100, the
+    // whole job, only forward): for a watcher beside the view.
     void stageShown(const QString& text, bool lastStage);
     void stageTextChanged(const QString& text);
     void percentChanged(int percent);
@@ -90,9 +116,15 @@ class ReverseJob : public QObject {
     void outputWriting(const QString& path);
 
   private:
+    // What the assembly's encoder writes.
+    enum class Writing { Output, Piece, Join };
+
+    void startExtraction();
     // Declare a stage's tasks; after a message of their own they throw.
     void declareExtraction();
     void declareAssembly();
+    void declarePiece();
+    void declareJoin();
     // Declares one task on `encoder`; an input it cannot open is reported with the error's
     // beginning for the first input or the others.
     void declare(TFFEncoder& encoder, const TaskPlan& task, const QString& firstInputError,
@@ -107,11 +139,18 @@ class ReverseJob : public QObject {
     // renamed ones (the failure's text, empty on success).
     bool joinBoomerangSound();
     QString linkBoomerangImages();
+    // A piece's file holds its planned pictures; its images are removed. The failure's text,
+    // empty on success.
+    QString pieceTaskEnded(const TTerminateInfo& info);
     void startEncoder(TFFEncoder& encoder, RunningEncoder which, const QString& stage,
-                      bool lastStage);
-    bool encoderProgress(const TProgressInfo& info);
+                      const QVector<double>& taskWeights, bool lastStage);
+    // The running stage's own progress (0..1) after a report of one of its tasks.
+    double encoderProgress(const TProgressInfo& info);
     void showStage(const QString& text, bool cancellable, bool lastStage = false);
-    void setPercent(int percent);
+    // The job's progress: part `part` of the piece under way begins, and has come `fraction`
+    // (0..1) of its way.
+    void enterPart(JobPart part);
+    void partProgress(double fraction);
     // A stage that cannot go on: its failure in a message, and the job ends.
     void fail(const QString& caption, const QString& failure, MessageIcon icon);
     // The running encoder's final report: the stage's failure unless the user cancelled, and
@@ -131,7 +170,13 @@ class ReverseJob : public QObject {
     bool cancelled_ = false;
     QString error_;   // the running stage's first failure, shown once its last task has ended
     QString failure_; // what the user was told
-    QVector<int32_t> taskProgress_;
+    QVector<double> taskProgress_, taskWeights_; // of the running encoder's tasks
     QString writingPath_;
     bool extractionUnderWay_ = false; // its stage text tells so
+    int piece_ = 0;
+    Writing writing_ = Writing::Output;
+    QVector<PartWeight> parts_;
+    qsizetype part_ = 0;
+    int percent_ = 0;
+    QElapsedTimer clock_;
 };

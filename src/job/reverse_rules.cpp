@@ -73,6 +73,8 @@ Extraction extraction_of(const Segment& s, const ExtractionFacts& facts, int64_t
 
     Extraction e;
     e.countPictures = !facts.ownTimes;
+    e.originUs = facts.firstPictureUs;
+    e.firstFrame = frames.first;
     e.seekUs = e.countPictures ? 0 : std::max<int64_t>(0, seekUs);
     e.rate = rate;
     e.frames = std::max<int64_t>(0, frames.end - frames.first);

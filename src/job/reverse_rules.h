@@ -35,6 +35,8 @@ struct ExtractionFacts {
 // instants whatever time the file starts at and whichever of its streams starts first.
 struct Extraction {
     bool countPictures = false; // the pictures are timed by their count at the rate
+    int64_t originUs = 0;       // the source's first picture, in the file's own clock
+    int64_t firstFrame = 0;     // the segment's first frame on the rate's grid from there
     int64_t seekUs = 0;         // input seek after the file's start; 0: none
     int64_t trimUs = 0;         // the pictures are written from here on (output -ss)
     int64_t frames = 0;         // that many, one every 1/rate seconds

@@ -1,5 +1,6 @@
 #include "job/space_rules.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -43,25 +44,148 @@ int64_t wav_bytes(int64_t lengthUs, int32_t sampleRate, int32_t channels) {
     return whole_blocks(kBlockBytes + whole_up(samples) * channels * 2);
 }
 
+namespace {
+
+// One picture as the extraction writes it, with the margin, in whole blocks.
+int64_t picture_bytes(int64_t frameBytes) {
+    return whole_blocks((frameBytes * kMarginNum + kMarginDen - 1) / kMarginDen);
+}
+
+int64_t wav_files_bytes(const SpaceInputs& in) {
+    int64_t bytes = 0;
+    if (in.extractSound)
+        bytes += wav_bytes(in.lengthUs, in.sampleRate, in.channels);
+    if (in.extractSound && in.reverseSound)
+        bytes += wav_bytes(in.lengthUs * in.reversedSoundLengths, in.sampleRate, 2);
+    return bytes;
+}
+
+long double output_seconds(const SpaceInputs& in) {
+    return in.lengthUs / 1e6L * in.outputTimeFactor;
+}
+
+int64_t at_bit_rate(const SpaceInputs& in) {
+    return whole_up(in.outputBitRate / 8.0L * output_seconds(in) * kRateMargin);
+}
+
+// Pictures encoded at a quality, `frameBytes` each: the segment's, or fewer at a faster motion.
+int64_t at_quality(const SpaceInputs& in, int64_t frameBytes) {
+    const int64_t frames = segment_frame_count(in.lengthUs, in.rateNum, in.rateDen);
+    return whole_up(frameBytes * frames * std::min(1.0L, (long double)in.outputTimeFactor));
+}
+
+int64_t output_bytes(const SpaceInputs& in, int64_t pictures) {
+    int64_t bytes = in.outputBitRate > 0      ? at_bit_rate(in)
+                    : in.outputFrameBytes > 0 ? at_quality(in, in.outputFrameBytes)
+                                              : pictures;
+    if (in.outputSound)
+        bytes += whole_up(kOutputSoundBytesPerSecond * output_seconds(in));
+    return bytes;
+}
+
+int64_t encoded_pieces_bytes(const SpaceInputs& in, int64_t pictures) {
+    if (in.piecesCopied && in.outputBitRate > 0)
+        return at_bit_rate(in);
+    return in.pieceFrameBytes > 0 ? at_quality(in, in.pieceFrameBytes) : pictures;
+}
+
+struct PieceShortage {
+    int64_t piece = 0, beside = 0, output = 0;
+    int64_t free = 0; // on the work folder's disk
+    int64_t pieceFrames = 0, limit = 0;
+};
+
+QString pictures_text(int64_t count) {
+    return QStringLiteral("%1 picture%2").arg(count).arg(count == 1 ? "" : "s");
+}
+
+QString limit_note(int64_t limit) {
+    return limit > 0 ? QStringLiteral(" The work folder is limited to %1.").arg(byte_text(limit))
+                     : QString();
+}
+
+QString pieces_shortage(const PieceShortage& s, const QString& work, const QString& output,
+                        bool oneDisk) {
+    if (oneDisk)
+        return QStringLiteral("Not enough free space in %1 and %2, which share one disk, even in "
+                              "pieces: the job needs about %3 (%4 for the shortest piece, %5, "
+                              "%6 for the encoded pieces and the sound, %7 for the reversed "
+                              "video), %8 are free.")
+                   .arg(work, output, byte_text(s.piece + s.beside + s.output), byte_text(s.piece))
+                   .arg(pictures_text(s.pieceFrames), byte_text(s.beside), byte_text(s.output),
+                        byte_text(s.free)) +
+               limit_note(s.limit);
+    return QStringLiteral("Not enough free space in %1, even in pieces: the job needs about %2 "
+                          "for its work files (%3 for the shortest piece, %4, %5 for the "
+                          "encoded pieces and the sound), %6 are free.")
+               .arg(work, byte_text(s.piece + s.beside), byte_text(s.piece))
+               .arg(pictures_text(s.pieceFrames), byte_text(s.beside), byte_text(s.free)) +
+           limit_note(s.limit);
+}
+
+} // namespace
+
 SpaceNeed space_need(const SpaceInputs& in) {
     const int64_t frames = segment_frame_count(in.lengthUs, in.rateNum, in.rateDen);
-    const int64_t picture =
-        whole_blocks((in.frameBytes * kMarginNum + kMarginDen - 1) / kMarginDen);
-    const int64_t pictures = frames * picture;
-    SpaceNeed need;
-    need.work = pictures;
-    if (in.extractSound)
-        need.work += wav_bytes(in.lengthUs, in.sampleRate, in.channels);
-    if (in.extractSound && in.reverseSound)
-        need.work += wav_bytes(in.lengthUs, in.sampleRate, 2);
+    const int64_t pictures = frames * picture_bytes(in.frameBytes);
+    return {pictures + wav_files_bytes(in), output_bytes(in, pictures)};
+}
 
-    const long double outputSeconds = in.lengthUs / 1e6L * in.outputTimeFactor;
-    need.output = in.outputBitRate > 0
-                      ? whole_up(in.outputBitRate / 8.0L * outputSeconds * kRateMargin)
-                      : pictures;
-    if (in.outputSound)
-        need.output += whole_up(kOutputSoundBytesPerSecond * outputSeconds);
-    return need;
+SpaceNeed piece_space_need(const SpaceInputs& in, int64_t pieceFrames) {
+    const int64_t frames = segment_frame_count(in.lengthUs, in.rateNum, in.rateDen);
+    const int64_t picture = picture_bytes(in.frameBytes > 0 ? in.frameBytes : in.rawFrameBytes);
+    const int64_t pictures = frames * picture_bytes(in.frameBytes);
+    return {pieceFrames * picture + wav_files_bytes(in) +
+                encoded_pieces_bytes(in, frames * picture),
+            output_bytes(in, pictures)};
+}
+
+DiskPlan disk_plan(const SpaceInputs& in, const WorkRoom& work, const FolderSpace& output,
+                   bool oneDisk) {
+    const SpaceNeed whole = space_need(in);
+    const int64_t limit = work.limitBytes;
+    // Pieces do not make the output smaller.
+    if (!oneDisk && output.free >= 0 && whole.output > output.free)
+        return {0, *space_shortage({0, whole.output}, work.folder, output, false)};
+    if ((in.wholeAtOnce || !work.alwaysInPieces) && (limit == 0 || whole.work <= limit) &&
+        !space_shortage(whole, work.folder, output, oneDisk))
+        return {};
+    if (in.wholeAtOnce) {
+        if (limit > 0 && whole.work > limit)
+            return {0, QStringLiteral("The work files of this job need about %1, more than the "
+                                      "work folder's limit of %2, and a boomerang or an animated "
+                                      "picture is made in one piece.")
+                           .arg(byte_text(whole.work), byte_text(limit))};
+        return {0, *space_shortage(whole, work.folder, output, oneDisk)};
+    }
+
+    // What the work folder may take: its disk's free space, less the output's on one disk,
+    // within the limit; unknown without either.
+    int64_t room = -1;
+    if (work.folder.free >= 0)
+        room = std::max<int64_t>(0, work.folder.free - (oneDisk ? whole.output : 0));
+    if (limit > 0)
+        room = room < 0 ? limit : std::min(room, limit);
+
+    const int64_t frames = segment_frame_count(in.lengthUs, in.rateNum, in.rateDen);
+    const int64_t step = std::max<int64_t>(1, in.pieceStep);
+    const int64_t picture = picture_bytes(in.frameBytes > 0 ? in.frameBytes : in.rawFrameBytes);
+    const int64_t beside = piece_space_need(in, 0).work; // the WAV files and encoded pieces
+    int64_t pieceFrames = frames;
+    if (room >= 0 && picture > 0)
+        pieceFrames = (room - beside) / picture;
+    if (work.alwaysInPieces && limit == 0 && picture > 0)
+        pieceFrames = std::min(pieceFrames, kDefaultPieceBytes / picture);
+    pieceFrames = pieceFrames / step * step;
+    if (pieceFrames >= frames)
+        return {};
+    if (pieceFrames >= step)
+        return {pieceFrames, {}};
+    const PieceShortage s{
+        step * picture, beside,
+        whole.output,   work.folder.free >= 0 ? work.folder.free : std::max<int64_t>(0, room),
+        step,           limit};
+    return {0, pieces_shortage(s, work.folder.folder, output.folder, oneDisk)};
 }
 
 std::optional<QString> space_shortage(const SpaceNeed& need, const FolderSpace& work,
@@ -85,6 +209,22 @@ std::optional<QString> space_shortage(const SpaceNeed& need, const FolderSpace& 
                               "%3 are free.")
             .arg(output.folder, byte_text(need.output), byte_text(output.free));
     return std::nullopt;
+}
+
+std::optional<int64_t> parse_byte_size(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*([0-9]+(?:\.[0-9]+)?)\s*(?:([kKmMgGtT])(i?)[bB]?|[bB])?\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const long double number = match.captured(1).toDouble();
+    const QString unit = match.captured(2).toUpper();
+    const long double base = match.captured(3).isEmpty() ? 1000.0L : 1024.0L;
+    const int power = unit.isEmpty() ? 0 : int(QStringLiteral("KMGT").indexOf(unit)) + 1;
+    const long double bytes = number * std::pow(base, power);
+    if (bytes < 1 || bytes > 9.0e18L)
+        return std::nullopt;
+    return static_cast<int64_t>(std::llround(bytes));
 }
 
 QString byte_text(int64_t bytes) {
