@@ -132,7 +132,7 @@ class TestRulesPieces : public QObject {
         QTest::addColumn<QString>("pictures");
         QTest::addColumn<QString>("sound");
         QTest::addColumn<QString>("container");
-        QTest::newRow("the spec's AVI example")
+        QTest::newRow("the AVI options")
             << " -y -shortest -c:v mpeg4 -b:v 1500000 -q:a 0 -vf setpts=0.5*PTS -af volume=1.5"
             << " -shortest -c:v mpeg4 -b:v 1500000 -vf setpts=0.5*PTS"
             << " -q:a 0 -af volume=1.5"
