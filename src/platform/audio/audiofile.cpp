@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <future>
 #include <limits>
+#include <optional>
 #include <sndfile.h>
 #include <type_traits>
 #include <vector>
@@ -376,24 +377,30 @@ AudioReverseResult join_sound_pieces(const QString& input, const QVector<SoundPi
         });
 }
 
-int64_t sound_frames(const QString& path) {
+namespace {
+
+// What the header of a sound file says, without its samples; nothing when it cannot be read.
+std::optional<SF_INFO> sound_header(const QString& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     if (!file)
-        return -1;
+        return std::nullopt;
     sf_close(file);
-    return info.frames;
+    return info;
+}
+
+} // namespace
+
+int64_t sound_frames(const QString& path) {
+    const std::optional<SF_INFO> info = sound_header(path);
+    return info ? info->frames : -1;
 }
 
 int64_t wav_length_us(const QString& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
+    const std::optional<SF_INFO> info = sound_header(path);
+    if (!info || info->samplerate <= 0)
         return -1;
-    sf_close(file);
-    if (info.samplerate <= 0)
-        return -1;
-    return static_cast<int64_t>(info.frames) * 1000000 / info.samplerate;
+    return static_cast<int64_t>(info->frames) * 1000000 / info->samplerate;
 }
 
 bool TAudioTransform2::Join(const QString& input, const QVector<SoundPiece>& pieces,
