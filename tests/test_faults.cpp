@@ -53,7 +53,10 @@ QList<pid_t> ffmpeg_children() {
             continue;
         const QByteArray name = stat.mid(open + 1, close - open - 1);
         const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (name == "ffmpeg" && fields.size() > 1 && fields[1].toInt() == ::getpid())
+        // A child that is ending (no command line left) or has ended but is not yet reaped
+        // (state Z) no longer runs a task.
+        if (name == "ffmpeg" && fields.size() > 1 && fields[0] != "Z" &&
+            fields[1].toInt() == ::getpid() && !fixtures::contents(dir + "/cmdline").isEmpty())
             found << pid_t(QFileInfo(dir).fileName().toInt());
     }
     return found;
@@ -112,8 +115,10 @@ class FaultsTest : public QObject {
             return text == disk_full_message(run.disk, run.workFolder);
         };
         return {
+            // At the extraction's first text: a slow build may see the second only as it ends.
             {"ffmpeg killed during the extraction",
-             {Sound::Original, Action::KillFfmpeg, "Reverse Video Header......", true, crashed}},
+             {Sound::Original, Action::KillFfmpeg, "Analyzing video, please wait......", false,
+              crashed}},
             {"ffmpeg killed during the assembly",
              {Sound::Reverse, Action::KillFfmpeg, "Reverse Video Content......", true, crashed}},
             {"another audio file that is not audio",
@@ -226,15 +231,16 @@ class FaultsTest : public QObject {
             if (acted || !d.isVisible() || d.Label1->text() != s.stage ||
                 (s.afterProgress && d.progresstotal->value() == 0))
                 return;
+            // The bar shows the whole job, so a stage's text may come before its task starts.
+            const QList<pid_t> children = ffmpeg_children();
+            if (s.action == Action::KillFfmpeg && children.isEmpty())
+                return;
             acted = true;
             switch (s.action) {
-            case Action::KillFfmpeg: {
-                const QList<pid_t> children = ffmpeg_children();
-                QVERIFY(!children.isEmpty());
+            case Action::KillFfmpeg:
                 for (pid_t pid : children)
                     ::kill(pid, SIGKILL);
                 break;
-            }
             case Action::FillWorkDisk:
             case Action::FillOutputDisk:
                 QVERIFY(disk->fill());
