@@ -101,16 +101,7 @@ struct ShownWindows : Windows {
 
 // Where a click on `slider`'s track lands: between the handle and the track's end.
 QPoint track_point(QSlider* slider, bool after) {
-    QStyleOptionSlider opt;
-    opt.initFrom(slider);
-    opt.orientation = slider->orientation();
-    opt.minimum = slider->minimum();
-    opt.maximum = slider->maximum();
-    opt.sliderPosition = slider->sliderPosition();
-    opt.sliderValue = slider->value();
-    opt.pageStep = slider->pageStep();
-    const QRect handle =
-        slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
+    const QRect handle = slider_handle_rect(slider, slider->sliderPosition());
     const int x = after ? (handle.right() + slider->width()) / 2 : handle.left() / 2;
     return {x, handle.center().y()};
 }

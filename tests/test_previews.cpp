@@ -35,16 +35,7 @@ int nearest(const QVector<double>& lumas, double grey) {
 }
 
 QPoint handle_centre(QSlider* slider, int value) {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = option.sliderValue = value;
-    option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
-    return slider->style()
-        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-        .center();
+    return slider_handle_rect(slider, value).center();
 }
 
 void send(QSlider* slider, QEvent::Type type, int value) {

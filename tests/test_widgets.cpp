@@ -40,18 +40,7 @@ void on_modal(std::function<void(QWidget*)> act) {
 }
 
 QRect handle_rect(QSlider* slider) {
-    QStyleOptionSlider opt;
-    opt.initFrom(slider);
-    opt.orientation = slider->orientation();
-    opt.minimum = slider->minimum();
-    opt.maximum = slider->maximum();
-    opt.sliderPosition = slider->sliderPosition();
-    opt.sliderValue = slider->value();
-    opt.singleStep = slider->singleStep();
-    opt.pageStep = slider->pageStep();
-    opt.subControls = QStyle::SC_All;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle,
-                                           slider);
+    return slider_handle_rect(slider, slider->sliderPosition());
 }
 
 void drag_handle_to(QSlider* slider, int x) {

@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -18,6 +21,19 @@
 
 // Gives each test process a cache folder of its own, so its work folder and job lock are
 // neither the user's nor those of a test running beside it.
+// Where `slider`'s style draws its handle when the slider stands at `value`.
+inline QRect slider_handle_rect(QSlider* slider, int value) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = value;
+    option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
 inline void use_test_folders() {
     static QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
