@@ -36,7 +36,7 @@ JobPlan pieces_plan(const QString& output, int motion = 100) {
     plan.extraction.rate = plan.rate;
     plan.extraction.frames = 500;
     plan.planned = planned_output(500, plan.rate, plan.settings, true);
-    plan.videoCodec = "libx264";
+    plan.outputPictures.videoCodec = "libx264";
     for (const PieceRange& range : piece_ranges(500, 200))
         plan.pieces.append({piece_extraction(plan.extraction, range, 0),
                             range.first == 0
@@ -270,7 +270,7 @@ class TestRulesPieces : public QObject {
     // in H.264, and the join encodes them with the output's codec.
     void anotherCodecIsEncodedAgainByTheJoin() {
         JobPlan plan = pieces_plan("/v/out.ogv");
-        plan.videoCodec = "libtheora";
+        plan.outputPictures.videoCodec = "libtheora";
         plan.settings.changeVolume = true;
         plan.settings.volume = 50;
         QCOMPARE(piece_task(plan, "/w", 0).outputOptions,

@@ -89,9 +89,7 @@ std::optional<JobPlan> Tmain::job_checks(const QString& source) {
         return refuse(problem);
     // From here on the job's plan answers: the controls are read once.
     JobPlan plan = read_plan(source, segment);
-    if (const QString problem = codec_limit_problem(
-            output_pictures(plan.settings, plan.facts, plan.assembledPictures()));
-        !problem.isEmpty())
+    if (const QString problem = codec_limit_problem(plan.outputPictures); !problem.isEmpty())
         return refuse(problem);
     if (const std::optional<CropCut> cut = crop_cut(plan.settings, plan.facts))
         if (const QString problem =

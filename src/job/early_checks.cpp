@@ -272,7 +272,7 @@ SpaceInputs space_inputs(const JobPlan& plan) {
     in.outputSound = plan.planned.sound;
     in.outputTimeFactor =
         plan.segment.lengthUs > 0 ? double(plan.planned.durationUs) / plan.segment.lengthUs : 1;
-    in.piecesCopied = joins_by_copy(plan.videoCodec);
+    in.piecesCopied = joins_by_copy(plan.outputPictures.videoCodec);
     in.rawFrameBytes = int64_t(std::max(0, plan.facts.width)) * std::max(0, plan.facts.height) * 3;
     in.pieceStep = piece_step(plan.settings);
     in.wholeAtOnce = plan.boomerangLoops() > 0 || plan.animated != AnimatedFormat::None;

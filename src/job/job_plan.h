@@ -57,8 +57,8 @@ struct JobPlan {
     // it is left out (`settings.sound` is Mute) and the user told.
     AnimatedFormat animated = AnimatedFormat::None;
     bool soundLeftOut = false;
-    QString videoCodec; // the output's, as the assembly names it or FFmpeg picks it
-    int repeats = 1;    // how often the output shows each picture at its codec's rate
+    OutputPictures outputPictures; // the output's codec, size and pictures, for its limits
+    int repeats = 1;               // how often the output shows each picture at its codec's rate
     PlannedOutput planned;
     // The segment in pieces from its end, the output's first piece first; empty for a job in
     // one piece.

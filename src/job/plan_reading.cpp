@@ -35,10 +35,8 @@ JobPlan plan_of(const TFFDecoder& decoder, const AssemblySettings& settings,
                       decoder.InputSeekBefore(segment.startUs));
     plan.output = settings.outputPath;
     plan.extension = file_extension(plan.output);
-    const OutputPictures pictures =
-        output_pictures(plan.settings, plan.facts, plan.assembledPictures());
-    plan.videoCodec = pictures.videoCodec;
-    plan.repeats = carried_rate(pictures).repeats;
+    plan.outputPictures = output_pictures(plan.settings, plan.facts, plan.assembledPictures());
+    plan.repeats = carried_rate(plan.outputPictures).repeats;
     plan.planned = planned_output(plan.assembledPictures(), plan.rate, plan.settings,
                                   ffverify::takes_sound(plan.output), plan.repeats);
     return plan;

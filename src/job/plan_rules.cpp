@@ -47,12 +47,12 @@ long double rate_value(const QString& text) {
 // What encodes a piece's pictures: the output's own options, or the intermediate's with the
 // output's filters where the pieces cannot be joined by copying them.
 QString piece_picture_options(const JobPlan& plan, const SplitOptions& split) {
-    if (!joins_by_copy(plan.videoCodec))
+    if (!joins_by_copy(plan.outputPictures.videoCodec))
         return intermediate_codec_options() + picture_filters(split.pictures);
     // A container's own codec is named, for the pieces' container has another.
     if (!split.pictures.contains(QLatin1String(" -c:v ")) &&
         !split.pictures.contains(QLatin1String(" -vcodec ")))
-        return QStringLiteral(" -c:v ") + plan.videoCodec + split.pictures;
+        return QStringLiteral(" -c:v ") + plan.outputPictures.videoCodec + split.pictures;
     return split.pictures;
 }
 
@@ -150,11 +150,12 @@ TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece) {
 
 QString piece_measure_options(const JobPlan& plan) {
     return QStringLiteral(" -y") + piece_picture_options(plan, split_options(plan)) +
-           QStringLiteral(" -an -f ") + piece_extension(plan.videoCodec).mid(1);
+           QStringLiteral(" -an -f ") + piece_extension(plan.outputPictures.videoCodec).mid(1);
 }
 
 QString piece_file_name(const JobPlan& plan, int piece) {
-    return QStringLiteral("piece%1").arg(piece + 1) + piece_extension(plan.videoCodec);
+    return QStringLiteral("piece%1").arg(piece + 1) +
+           piece_extension(plan.outputPictures.videoCodec);
 }
 
 QString pieces_list_file(const QString& workFolder) {
@@ -175,7 +176,7 @@ QString pieces_list(const JobPlan& plan) {
 
 TaskPlan join_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath) {
     const SplitOptions split = split_options(plan);
-    QString pictures = joins_by_copy(plan.videoCodec)
+    QString pictures = joins_by_copy(plan.outputPictures.videoCodec)
                            ? QStringLiteral(" -c:v copy -r ") + output_rate_text(plan, split)
                            : without_picture_filters(split.pictures);
     TaskPlan task{{{pieces_list_file(workFolder), QStringLiteral(" -f concat")}},

@@ -39,8 +39,8 @@ ProgressFacts progress_facts(const JobPlan& plan) {
     }
     facts.extractsSound = plan.extractsSound();
     facts.reversesSound = plan.settings.sound == SoundSource::Reverse;
-    facts.encodeCost = encode_cost(plan.videoCodec);
-    facts.joinCopies = joins_by_copy(plan.videoCodec);
+    facts.encodeCost = encode_cost(plan.outputPictures.videoCodec);
+    facts.joinCopies = joins_by_copy(plan.outputPictures.videoCodec);
     return facts;
 }
 
