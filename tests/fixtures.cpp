@@ -22,7 +22,9 @@ namespace {
 QByteArray run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(600000) || p.exitCode() != 0) {
+    // A killed ffmpeg may leave a file cut short, which must never be taken for a whole one.
+    if (!p.waitForStarted() || !p.waitForFinished(600000) ||
+        p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(args.join(' ')),
                      p.readAllStandardError().constData());
         std::abort();
