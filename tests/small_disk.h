@@ -45,4 +45,3 @@ class SmallDisk {
     QString path_;
     bool mounted_ = false;
 };
-

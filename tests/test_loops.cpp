@@ -67,10 +67,10 @@ QVector<int> numbers_of(const QVector<QImage>& pictures) {
 // The loop count an animated file stores, read by libwebp and from the GIF's NETSCAPE2.0 block.
 bool loops_forever(const QString& path) {
     const QByteArray bytes = fixtures::contents(path);
-    return bytes.startsWith("GIF") ? bytes.contains(QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 15))
-                                   : bytes.contains(QByteArray("ANIM", 4)) &&
-                                         bytes.mid(bytes.indexOf("ANIM") + 12, 2) ==
-                                             QByteArray(2, '\0');
+    return bytes.startsWith("GIF")
+               ? bytes.contains(QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 15))
+               : bytes.contains(QByteArray("ANIM", 4)) &&
+                     bytes.mid(bytes.indexOf("ANIM") + 12, 2) == QByteArray(2, '\0');
 }
 
 } // namespace
@@ -78,8 +78,8 @@ bool loops_forever(const QString& path) {
 class LoopsTest : public QObject {
     Q_OBJECT
     QString folder;
-    SourceRecipe beeping{.name = "beeping.mp4", .codecs = {"-c:v", "libx264", "-c:a", "aac"},
-                         .seconds = 2};
+    SourceRecipe beeping{
+        .name = "beeping.mp4", .codecs = {"-c:v", "libx264", "-c:a", "aac"}, .seconds = 2};
     SourceRecipe colourful{.name = "colourful.mkv",
                            .codecs = {"-c:v", "libx264", "-crf", "10", "-c:a", "aac"},
                            .seconds = 2,
@@ -97,8 +97,7 @@ class LoopsTest : public QObject {
         settings.sourcePath = source;
         settings.outputPath = output;
         settings.boomerangLoops = loops;
-        const JobPlan plan =
-            plan_of(decoder, settings, {first * 40000LL, (end - first) * 40000LL});
+        const JobPlan plan = plan_of(decoder, settings, {first * 40000LL, (end - first) * 40000LL});
         QuietView view;
         JobRunner runner{view};
         ReverseJob::Outcome outcome = ReverseJob::Outcome::None;
@@ -164,8 +163,8 @@ class LoopsTest : public QObject {
         const QVector<QImage> pictures = animation_pictures(out, 25);
         QVERIFY(!pictures.isEmpty());
         QCOMPARE(pictures.front().size(), QSize(160, 120));
-        verify_frames(numbers_of(pictures), timeline(colourfulPath, 25, true), reversed_frames(5, 40),
-                      25);
+        verify_frames(numbers_of(pictures), timeline(colourfulPath, 25, true),
+                      reversed_frames(5, 40), 25);
         // Picture 20 of the output is picture 24 of the source.
         const int colours = colours_in(pictures[20]);
         QVERIFY2(colours > 64, qPrintable(QString("%1 colours").arg(colours)));
@@ -189,8 +188,8 @@ class LoopsTest : public QObject {
         const QString out = folder + "/window boomerang.webp";
         w.dialogs.saveAnswers.push_back(out);
         w.main->BitBtn1Click();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return w.dialogs.texts().contains("Process is finished!"); }, 120000));
+        QVERIFY(QTest::qWaitFor([&] { return w.dialogs.texts().contains("Process is finished!"); },
+                                120000));
         QCOMPARE(w.dialogs.saveRequests.size(), 1);
         QVERIFY(w.dialogs.saveRequests.front().filter.endsWith("*.GIF|*.gif|*.WEBP|*.webp|"));
         QCOMPARE(w.dialogs.texts().front(),
@@ -216,18 +215,18 @@ class LoopsTest : public QObject {
             program.setProcessEnvironment(env);
             program.start(TOLVANE_PROGRAM, arguments);
             program.waitForFinished(180000);
-            return std::pair{program.exitCode(), QString::fromLocal8Bit(
-                                                     program.readAllStandardOutput() +
-                                                     program.readAllStandardError())};
+            return std::pair{program.exitCode(),
+                             QString::fromLocal8Bit(program.readAllStandardOutput() +
+                                                    program.readAllStandardError())};
         };
         const QString out = folder + "/command line loop.gif";
-        const QStringList arguments{"--reverse", wide, "-o", out, "--boomerang", "2", "--end",
-                                    "10"};
+        const QStringList arguments{"--reverse",   wide, "-o",    out,
+                                    "--boomerang", "2",  "--end", "10"};
         const auto [dryCode, plan] = tolvane(arguments + QStringList{"--dry-run"});
         QCOMPARE(dryCode, 0);
-        for (const char* piece : {"Boomerang: the segment forward, then backward, 2 times",
-                                  "37 pictures", "looping forever", "loop%d.jpg", "palettegen",
-                                  "A .gif file holds no sound"})
+        for (const char* piece :
+             {"Boomerang: the segment forward, then backward, 2 times", "37 pictures",
+              "looping forever", "loop%d.jpg", "palettegen", "A .gif file holds no sound"})
             QVERIFY2(plan.contains(piece), qPrintable(plan));
         QVERIFY(!QFileInfo::exists(out));
 

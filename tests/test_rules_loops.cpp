@@ -28,8 +28,7 @@ QByteArray le(uint32_t value, int bytes) {
 // A GIF's beginning: its screen with a table of two colours, `blocks` and a picture's start.
 QByteArray gif(const QByteArray& blocks) {
     return "GIF89a" + le(4, 2) + le(4, 2) + QByteArray("\x80\x00\x00", 3) + QByteArray(6, '\0') +
-           blocks +
-           "\x2c" + QByteArray(9, '\0');
+           blocks + "\x2c" + QByteArray(9, '\0');
 }
 
 QByteArray netscape(int loops) {
@@ -49,9 +48,8 @@ QByteArray anmf(int durationMs, int payload = 0) {
 }
 
 QByteArray webp(const QByteArray& chunks, bool animated = true) {
-    const QByteArray vp8x =
-        chunk("VP8X", QByteArray(1, animated ? '\x02' : '\0') + QByteArray(3, '\0') + le(319, 3) +
-                          le(179, 3));
+    const QByteArray vp8x = chunk("VP8X", QByteArray(1, animated ? '\x02' : '\0') +
+                                              QByteArray(3, '\0') + le(319, 3) + le(179, 3));
     const QByteArray body = "WEBP" + vp8x + chunks;
     return "RIFF" + le(body.size(), 4) + body;
 }
@@ -146,16 +144,16 @@ class TestRulesLoops : public QObject {
     void boomerangCountOnTheCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("read");
-        QTest::newRow("alone at the end") << QStringList{"a.mp4", "--boomerang"}
-                                          << QStringList{"a.mp4", "--boomerang=1"};
-        QTest::newRow("before a file") << QStringList{"--boomerang", "a.mp4"}
-                                       << QStringList{"--boomerang=1", "a.mp4"};
-        QTest::newRow("with its count") << QStringList{"--boomerang", "3", "a.mp4"}
-                                        << QStringList{"--boomerang=3", "a.mp4"};
-        QTest::newRow("written with =") << QStringList{"--boomerang=2"}
-                                        << QStringList{"--boomerang=2"};
-        QTest::newRow("before another option") << QStringList{"--boomerang", "-y"}
-                                               << QStringList{"--boomerang=1", "-y"};
+        QTest::newRow("alone at the end")
+            << QStringList{"a.mp4", "--boomerang"} << QStringList{"a.mp4", "--boomerang=1"};
+        QTest::newRow("before a file")
+            << QStringList{"--boomerang", "a.mp4"} << QStringList{"--boomerang=1", "a.mp4"};
+        QTest::newRow("with its count")
+            << QStringList{"--boomerang", "3", "a.mp4"} << QStringList{"--boomerang=3", "a.mp4"};
+        QTest::newRow("written with =")
+            << QStringList{"--boomerang=2"} << QStringList{"--boomerang=2"};
+        QTest::newRow("before another option")
+            << QStringList{"--boomerang", "-y"} << QStringList{"--boomerang=1", "-y"};
         QTest::newRow("a file after -- is a file")
             << QStringList{"--", "--boomerang", "3"} << QStringList{"--", "--boomerang", "3"};
     }
@@ -169,15 +167,14 @@ class TestRulesLoops : public QObject {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("codec");
         QTest::newRow("gif") << "/o/loop.gif" << int(AnimatedFormat::Gif) << " -c:v gif -loop 0";
-        QTest::newRow("GIF in any case") << "/o/loop.Gif" << int(AnimatedFormat::Gif)
-                                         << " -c:v gif -loop 0";
-        QTest::newRow("webp loops forever, at a quality") << "/o/loop.WEBP"
-                                                         << int(AnimatedFormat::Webp)
-                                                         << " -c:v libwebp_anim -lossless 0 "
-                                                            "-quality 80 -loop 0";
+        QTest::newRow("GIF in any case")
+            << "/o/loop.Gif" << int(AnimatedFormat::Gif) << " -c:v gif -loop 0";
+        QTest::newRow("webp loops forever, at a quality")
+            << "/o/loop.WEBP" << int(AnimatedFormat::Webp)
+            << " -c:v libwebp_anim -lossless 0 "
+               "-quality 80 -loop 0";
         QTest::newRow("a video") << "/o/clip.mp4" << int(AnimatedFormat::None) << "";
-        QTest::newRow("a folder named .gif") << "/o/x.gif/clip" << int(AnimatedFormat::None)
-                                             << "";
+        QTest::newRow("a folder named .gif") << "/o/x.gif/clip" << int(AnimatedFormat::None) << "";
     }
     void animatedFormats() {
         QFETCH(QString, output);
@@ -262,8 +259,8 @@ class TestRulesLoops : public QObject {
             << QStringList{" -map 0:v:0 -map 1:a:0 -fps_mode cfr -t 00:00:00.360000"} << qint64(9);
         QTest::newRow("boomerang, original sound: the same sound")
             << "/o/b.mkv" << 2 << int(SoundSource::Original)
-            << QStringList{"/w/loop%d.jpg", "/w/boomerang.wav"}
-            << QStringList{"-t 00:00:00.680000"} << qint64(17);
+            << QStringList{"/w/loop%d.jpg", "/w/boomerang.wav"} << QStringList{"-t 00:00:00.680000"}
+            << qint64(17);
         QTest::newRow("boomerang, another sound file")
             << "/o/b.mkv" << 1 << int(SoundSource::Other)
             << QStringList{"/w/loop%d.jpg", "/a/other.wav"} << QStringList{"-map 1:a:0"}
@@ -322,8 +319,11 @@ class TestRulesLoops : public QObject {
         QTest::addColumn<std::optional<int>>("loops");
         QTest::newRow("forever") << gif(netscape(0)) << std::optional<int>(0);
         QTest::newRow("five more times") << gif(netscape(5)) << std::optional<int>(5);
-        QTest::newRow("after a comment")
-            << gif(QByteArray("\x21\xfe\x03" "abc\x00", 7) + netscape(0)) << std::optional<int>(0);
+        QTest::newRow("after a comment") << gif(QByteArray("\x21\xfe\x03"
+                                                           "abc\x00",
+                                                           7) +
+                                                netscape(0))
+                                         << std::optional<int>(0);
         QTest::newRow("none: plays once") << gif({}) << std::optional<int>();
         QTest::newRow("another application's block")
             << gif(QByteArray("\x21\xff\x0bXMP DataXMP\x02\x01\x00\x00", 17))
@@ -348,15 +348,14 @@ class TestRulesLoops : public QObject {
         QTest::newRow("plays twice") << webp(chunk("ANIM", le(0, 4) + le(2, 2)) + anmf(33))
                                      << QByteArray() << std::optional<int>(2) << Times{33000};
         QTest::newRow("unknown chunks passed over")
-            << webp(anim + chunk("EXIF", "abc") + anmf(40)) << QByteArray()
-            << std::optional<int>(0) << Times{40000};
-        QTest::newRow("a still picture")
-            << webp(chunk("VP8 ", QByteArray(30, 'x')), false)
-            << QByteArray("is a still WebP picture, not an animation") << std::optional<int>()
-            << Times{};
-        QTest::newRow("cut inside a frame") << webp(anim + anmf(40, 100)).chopped(50)
-                                            << QByteArray("ends inside its ANMF chunk")
-                                            << std::optional<int>(0) << Times{};
+            << webp(anim + chunk("EXIF", "abc") + anmf(40)) << QByteArray() << std::optional<int>(0)
+            << Times{40000};
+        QTest::newRow("a still picture") << webp(chunk("VP8 ", QByteArray(30, 'x')), false)
+                                         << QByteArray("is a still WebP picture, not an animation")
+                                         << std::optional<int>() << Times{};
+        QTest::newRow("cut inside a frame")
+            << webp(anim + anmf(40, 100)).chopped(50) << QByteArray("ends inside its ANMF chunk")
+            << std::optional<int>(0) << Times{};
         QTest::newRow("not WebP") << QByteArray("RIFF\x04\x00\x00\x00WAVE", 12)
                                   << QByteArray("is not a WebP file") << std::optional<int>()
                                   << Times{};
@@ -384,10 +383,10 @@ class TestRulesLoops : public QObject {
         QTest::newRow("a picture missing")
             << Times{33000, 34000, 33000, 33000, 34000} << std::optional<int>(0)
             << "holds 5 pictures where 6 were expected";
-        QTest::newRow("plays once") << each << std::optional<int>()
-                                    << "plays once where it should loop forever";
-        QTest::newRow("plays three times") << each << std::optional<int>(2)
-                                           << "loops 2 times where it should loop forever";
+        QTest::newRow("plays once")
+            << each << std::optional<int>() << "plays once where it should loop forever";
+        QTest::newRow("plays three times")
+            << each << std::optional<int>(2) << "loops 2 times where it should loop forever";
     }
     void animatedOutputsAreCheckedAgainstThePlan() {
         QFETCH(Times, frames);

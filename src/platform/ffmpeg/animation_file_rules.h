@@ -21,9 +21,9 @@ std::optional<int> gif_loop_count(const QByteArray& head);
 bool is_webp(const QByteArray& head);
 
 struct WebpAnimation {
-    QByteArray problem;           // why it is not a readable animation; empty when it is
-    std::optional<int> loopCount; // 0: forever
-    int width = 0, height = 0;    // of the canvas
+    QByteArray problem;            // why it is not a readable animation; empty when it is
+    std::optional<int> loopCount;  // 0: forever
+    int width = 0, height = 0;     // of the canvas
     QVector<int64_t> frameTimesUs; // each frame's time on screen
 };
 // Reads a WebP file of `size` bytes through `read(offset, length)`, which gives up to `length`
