@@ -217,6 +217,28 @@ class PiecesTest : public QObject {
         }
     }
 
+    // An output in the source's extension takes the source's bit rate. Rate control over a few
+    // pictures of grain overshoots it nearly three times; each piece's cap keeps the encoded
+    // pieces, and so the output, within the one and a half times the disk check plans for.
+    void piecesAtABitRateStayWithinTheirShare() {
+        const QString grain = folder + "/grain at a rate.mp4";
+        fixtures::run_ffmpeg({"-f", "lavfi", "-i",
+                              "testsrc2=s=320x240:r=25:d=4,noise=alls=40:allf=t", "-c:v", "libx264",
+                              "-preset", "ultrafast", "-b:v", "1M", grain});
+        const QString out = folder + "/grain at a rate reversed.mp4";
+        const JobPlan p = plan(grain, out, SoundSource::Mute, 5);
+        QCOMPARE(p.pieceCount(), 20);
+        QVERIFY(p.facts.videoBitRate > 0);
+        RecordingView view;
+        QCOMPARE(run(p, view), ReverseJob::Outcome::Finished);
+        QCOMPARE(fixtures::probe(out).frames, 100);
+        const double share = p.facts.videoBitRate / 8.0 * 4;
+        QVERIFY2(QFileInfo(out).size() <= 1.5 * share,
+                 qPrintable(QString("%1 bytes for a share of %2")
+                                .arg(QFileInfo(out).size())
+                                .arg(qint64(share))));
+    }
+
     // The work folder on a disk with room for a piece of about 30 pictures beside the sound and
     // the encoded pieces, far less than the segment: the Reverse command plans pieces from the
     // free space, and the window's job gives every picture and beep.

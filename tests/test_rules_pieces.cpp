@@ -247,6 +247,38 @@ class TestRulesPieces : public QObject {
         QTEST(joined.outputOptions, "joinOptions");
     }
 
+    // A piece at a bit rate is capped at its rate with a buffer of half its length, so that
+    // rate control over a few seconds cannot overshoot it by far.
+    void aPieceAtABitRateIsCapped_data() {
+        QTest::addColumn<QString>("pictures");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("cap");
+        QTest::newRow("eight seconds")
+            << " -c:v libx264 -b:v 2000000" << 8.0 << " -maxrate 2000000 -bufsize 8000000";
+        QTest::newRow("one picture: a frame's worth")
+            << " -c:v mpeg1video -b:v 2000000" << 0.04 << " -maxrate 2000000 -bufsize 80000";
+        QTest::newRow("at a quality") << " -c:v libx264 -q:v 0" << 8.0 << "";
+        QTest::newRow("capped already")
+            << " -c:v rv20 -b:v 3000000 -maxrate 12000000 -bufsize 480000" << 8.0 << "";
+    }
+
+    void aPieceAtABitRateIsCapped() {
+        QFETCH(QString, pictures);
+        QFETCH(double, seconds);
+        QTEST(piece_rate_cap(pictures, seconds, 0.04L), "cap");
+    }
+
+    void aPieceTaskTakesItsCap() {
+        JobPlan plan = pieces_plan("/v/out.mp4");
+        plan.facts.videoBitRate = 2000000;
+        plan.facts.fileBitRate = 2100000;
+        // 200 pictures at 25 a second, then the last 100.
+        QVERIFY(piece_task(plan, "/w", 0)
+                    .outputOptions.contains(" -b:v 2000000" + kColours +
+                                            " -vf fps=25/1 -maxrate 2000000 -bufsize 8000000 "));
+        QVERIFY(piece_task(plan, "/w", 2).outputOptions.contains(" -bufsize 4000000 "));
+    }
+
     // The sound is extracted with the first piece, for the whole segment.
     void theSoundComesWithTheFirstPiece() {
         const JobPlan plan = pieces_plan("/v/out.mp4");

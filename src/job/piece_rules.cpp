@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -175,4 +176,24 @@ QString concat_list(const QStringList& files, const QVector<int64_t>& durationsU
             list += QStringLiteral("duration ") + seconds_text(durationsUs[i]) + u'\n';
     }
     return list;
+}
+
+QString piece_rate_cap(const QString& pictureOptions, long double pieceSeconds,
+                       long double frameSeconds) {
+    QString rate;
+    for (const Option& o : options_of(pictureOptions)) {
+        if (o.name == QLatin1String("maxrate"))
+            return {};
+        if (o.name == QLatin1String("b:v") || o.name == QLatin1String("b"))
+            rate = o.value;
+    }
+    const long double bitsPerSecond = rate.toDouble();
+    if (bitsPerSecond <= 0)
+        return {};
+    const long double bufferSeconds = std::max(pieceSeconds / 2, frameSeconds);
+    if (bufferSeconds <= 0)
+        return {};
+    return QStringLiteral(" -maxrate %1 -bufsize %2")
+        .arg(rate)
+        .arg(static_cast<qint64>(std::ceil(bitsPerSecond * bufferSeconds)));
 }

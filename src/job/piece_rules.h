@@ -60,6 +60,14 @@ QString rate_option(const QString& options);
 QString picture_filters(const QString& options);
 QString without_picture_filters(const QString& options);
 
+// What keeps a piece encoded at a bit rate (" -b:v RATE" in `pictureOptions`) within one and a
+// half times its share of the rate: rate control over a few seconds overshoots the asked rate
+// by far (three times over 26 pictures of grainy 4K), so " -maxrate RATE" with a buffer of half
+// the piece's length, at least a frame's worth, bounds it. Empty for pictures at a quality and
+// where the options already cap the rate.
+QString piece_rate_cap(const QString& pictureOptions, long double pieceSeconds,
+                       long double frameSeconds);
+
 // True when pieces encoded with `videoCodec` can be joined by copying their pictures.
 bool joins_by_copy(const QString& videoCodec);
 // What the pieces are encoded to where they cannot be joined by copying: H.264 at a quality

@@ -133,10 +133,15 @@ TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QSt
 
 TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece) {
     const SplitOptions split = split_options(plan);
-    QString options =
-        QStringLiteral(" -y") +
-        with_rate_filter(piece_picture_options(plan, split), output_rate_text(plan, split)) +
-        QStringLiteral(" -map 0:v:0 -an -fps_mode cfr");
+    const QString rate = output_rate_text(plan, split);
+    const QString pictures = piece_picture_options(plan, split);
+    const long double perSecond = rate_value(rate);
+    const long double frameSeconds = perSecond > 0 ? 1 / perSecond : 0;
+    const int64_t outputPictures =
+        piece_output_pictures(plan.pieces[piece].extraction.frames, plan.settings, plan.repeats);
+    QString options = QStringLiteral(" -y") + with_rate_filter(pictures, rate) +
+                      piece_rate_cap(pictures, outputPictures * frameSeconds, frameSeconds) +
+                      QStringLiteral(" -map 0:v:0 -an -fps_mode cfr");
     if (const int64_t pictures = plan.pieces[piece].outputPictures; pictures > 0)
         options += QStringLiteral(" -frames:v %1").arg(pictures);
     // The pieces' times start at their first picture, as the output's do, even where the

@@ -9,7 +9,8 @@ namespace {
 // Frames of a segment compress differently from the one that was measured: a fifth more. On
 // grainy 1080p and 4K clips the work folder's estimate came out 1.2 times its real peak.
 constexpr int64_t kMarginNum = 6, kMarginDen = 5;
-// Rate control over a short piece overshoots the asked bit rate.
+// Rate control overshoots the asked bit rate; a piece's own cap keeps it below 1.45 times its
+// share (its rate and a buffer of half its length, 0.9 full at the start).
 constexpr long double kRateMargin = 1.5L;
 // More than any sound codec of the output formats writes: 48 kHz stereo 16-bit PCM.
 constexpr long double kOutputSoundBytesPerSecond = 192000;
