@@ -239,9 +239,9 @@ class PiecesTest : public QObject {
                                 .arg(qint64(share))));
     }
 
-    // The work folder on a disk with room for a piece of about 30 pictures beside the sound and
-    // the encoded pieces, far less than the segment: the Reverse command plans pieces from the
-    // free space, and the window's job gives every picture and beep.
+    // The work folder on a disk with room for a piece of about 30 pictures beside the sound, far
+    // less than the segment: the Reverse command plans pieces from the free space, and the
+    // window's job gives every picture and beep; the pieces, written beside the output, are gone.
     void aWorkDiskTooSmallForTheSegmentThroughTheWindow() {
         const QString out = folder + "/small disk.mkv";
         JobPlan p = plan(source, out, SoundSource::Reverse, 0);
@@ -265,6 +265,8 @@ class PiecesTest : public QObject {
         QCOMPARE(stages.count(EXTRACTING), w.main->job->plan().pieceCount());
         QVERIFY(work_folder().startsWith(disk.path() + "/tolvane/"));
         QVERIFY(folder_is_empty(work_folder()));
+        QVERIFY2(QDir(folder).entryList({".tolvane-*"}, QDir::Files | QDir::Hidden).isEmpty(),
+                 qPrintable(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(", ")));
         verifyWhole(out, true);
     }
 
@@ -372,34 +374,39 @@ class PiecesTest : public QObject {
         verifyWhole(out, true);
     }
 
-    // Cancel or a full work disk while the second piece is under way: the job ends as a job in
-    // one piece does, the user's file as it was and nothing left behind.
+    // Cancel or a full disk while the second piece is under way (the work disk while its images
+    // are extracted, the output's while it is encoded beside the output): the job ends as a job
+    // in one piece does, the user's file as it was and nothing left behind, no piece either.
     void theSecondPieceEndsTheJobCleanly_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("stage"); // the second piece's stage when it is taken
         QTest::newRow("Cancel during its extraction") << "cancel" << EXTRACTING;
         QTest::newRow("Cancel during its encoding") << "cancel" << ASSEMBLING;
         QTest::newRow("the work disk full during its extraction") << "fill" << EXTRACTING;
-        QTest::newRow("the work disk full during its encoding") << "fill" << ASSEMBLING;
+        QTest::newRow("the output's disk full during its encoding") << "fill" << ASSEMBLING;
     }
 
     void theSecondPieceEndsTheJobCleanly() {
         QFETCH(QString, action);
         QFETCH(QString, stage);
-        const QString outFolder = fixtures::temp_folder("second piece/" + action + " " + stage);
-        const QString out = outFolder + "/kept.mp4";
-        QFile::remove(out);
-        QVERIFY(QFile::copy(source, out));
-        const QByteArray before = fixtures::contents(out);
+        const bool fillsOutput = action == "fill" && stage == ASSEMBLING;
+        QString outFolder = fixtures::temp_folder("second piece/" + action + " " + stage);
         std::unique_ptr<SmallDisk> disk;
         const auto unset = qScopeGuard([] { qunsetenv(kWorkFolderVariable); });
         if (action == "fill") {
             disk = std::make_unique<SmallDisk>(fixtures::temp_folder("full/" + stage), "64m");
             if (!disk->mounted())
                 QSKIP("Mounting a small tmpfs needs root; run as root to fill a disk.");
-            qputenv(kWorkFolderVariable, QFile::encodeName(disk->path()));
+            if (fillsOutput)
+                outFolder = disk->path();
+            else
+                qputenv(kWorkFolderVariable, QFile::encodeName(disk->path()));
         }
-        const PlaceGuard place({{}, 30'000'000, true});
+        const QString out = outFolder + "/kept.mp4";
+        QFile::remove(out);
+        QVERIFY(QFile::copy(source, out));
+        const QByteArray before = fixtures::contents(out);
+        const PlaceGuard place({{}, 15'000'000, true});
 
         Windows w;
         QStringList stages;
@@ -426,12 +433,15 @@ class PiecesTest : public QObject {
             QCOMPARE(w.main->job->outcome(), ReverseJob::Outcome::Failed);
             QCOMPARE(w.dialogs.messages.size(), 1);
             const QString text = w.dialogs.messages[0].text;
-            QVERIFY2(text.startsWith(disk_full_message(disk->path(), work_folder())),
+            QVERIFY2(text.startsWith(
+                         disk_full_message(disk->path(), fillsOutput ? outFolder : work_folder())),
                      qPrintable(text));
         }
         QCOMPARE(stages.count(EXTRACTING), 2); // no later piece began
         QVERIFY(fixtures::contents(out) == before);
-        QCOMPARE(entries(outFolder), QStringList{"kept.mp4"});
+        const QStringList left =
+            fillsOutput ? QStringList{"filler", "kept.mp4"} : QStringList{"kept.mp4"};
+        QCOMPARE(entries(outFolder), left);
         QVERIFY(folder_is_empty(work_folder()));
         QVERIFY(!w.main->timer_endmsg->isActive());
     }

@@ -205,8 +205,9 @@ class TestRulesPieces : public QObject {
         QTest::addColumn<int>("piece");
         QTest::addColumn<QString>("pieceOptions");
         QTest::addColumn<QString>("joinOptions");
-        const QString join = " -y -q:a 0 -af apad -c:v copy -r 25/1 -map 0:v:0 -map 1:a:0 "
-                             "-fps_mode cfr -t 00:00:20.000000";
+        const QString join =
+            " -y -stats_period 0.1 -q:a 0 -af apad -c:v copy -r 25/1 -map 0:v:0 -map 1:a:0 "
+            "-fps_mode cfr -t 00:00:20.000000";
         QTest::newRow("the first piece")
             << "/v/out.mp4" << 100 << 0
             << " -y -c:v libx264 -q:v 0" + kColours +
@@ -223,7 +224,8 @@ class TestRulesPieces : public QObject {
             << " -y -c:v libx264 -q:v 0" + kColours +
                    " -vf setpts=0.5*PTS,fps=25/1 -map 0:v:0 -an -fps_mode cfr -frames:v 100 "
                    "-avoid_negative_ts disabled"
-            << " -y -q:a 0 -af apad -c:v copy -r 25/1 -map 0:v:0 -map 1:a:0 -fps_mode cfr -t "
+            << " -y -stats_period 0.1 -q:a 0 -af apad -c:v copy -r 25/1 -map 0:v:0 -map 1:a:0 "
+               "-fps_mode cfr -t "
                "00:00:10.000000";
     }
 
@@ -232,16 +234,17 @@ class TestRulesPieces : public QObject {
         QFETCH(int, motion);
         QFETCH(int, piece);
         const JobPlan plan = pieces_plan(output, motion);
-        const TaskPlan task = piece_task(plan, "/w", piece);
+        const QString writing = "/v/.tolvane-x.mp4";
+        const TaskPlan task = piece_task(plan, "/w", piece, writing);
         QCOMPARE(task.inputs.size(), 1);
         QCOMPARE(task.inputs[0].file, QString("/w/from%d.jpg"));
         QCOMPARE(task.inputs[0].options, QString(" -framerate 25/1"));
-        QCOMPARE(task.output, QString("/w/piece%1.nut").arg(piece + 1));
+        QCOMPARE(task.output, QString("/v/.tolvane-x.mp4.piece%1.nut").arg(piece + 1));
         QTEST(task.outputOptions, "pieceOptions");
-        const TaskPlan joined = join_task(plan, "/w", "/v/.tolvane-x.mp4");
+        const TaskPlan joined = join_task(plan, "/w", writing);
         QCOMPARE(joined.inputs.size(), 2);
-        QCOMPARE(joined.inputs[0].file, QString("/w/pieces.txt"));
-        QCOMPARE(joined.inputs[0].options, QString(" -f concat"));
+        QCOMPARE(joined.inputs[0].file, QString("/v/.tolvane-x.mp4.pieces.txt"));
+        QCOMPARE(joined.inputs[0].options, QString(" -f concat -safe 0"));
         QCOMPARE(joined.inputs[1].file, QString("/w/backward.wav"));
         QCOMPARE(joined.output, QString("/v/.tolvane-x.mp4"));
         QTEST(joined.outputOptions, "joinOptions");
@@ -273,10 +276,11 @@ class TestRulesPieces : public QObject {
         plan.facts.videoBitRate = 2000000;
         plan.facts.fileBitRate = 2100000;
         // 200 pictures at 25 a second, then the last 100.
-        QVERIFY(piece_task(plan, "/w", 0)
+        QVERIFY(piece_task(plan, "/w", 0, "/v/.tolvane-x.mp4")
                     .outputOptions.contains(" -b:v 2000000" + kColours +
                                             " -vf fps=25/1 -maxrate 2000000 -bufsize 8000000 "));
-        QVERIFY(piece_task(plan, "/w", 2).outputOptions.contains(" -bufsize 4000000 "));
+        QVERIFY(piece_task(plan, "/w", 2, "/v/.tolvane-x.mp4")
+                    .outputOptions.contains(" -bufsize 4000000 "));
     }
 
     // The sound is extracted with the first piece, for the whole segment.
@@ -290,10 +294,13 @@ class TestRulesPieces : public QObject {
         const QVector<TaskPlan> last = extraction_tasks(plan, "/w", 2);
         QCOMPARE(last.size(), 1);
         QVERIFY(last[0].outputOptions.contains(" -frames:v 100 "));
-        QCOMPARE(pieces_list(plan), QString("ffconcat version 1.0\n"
-                                            "file 'piece1.nut'\nduration 8.000000\n"
-                                            "file 'piece2.nut'\nduration 8.000000\n"
-                                            "file 'piece3.nut'\n"));
+        // The pieces beside the hidden output, named after it whatever its folder is called.
+        QCOMPARE(pieces_list(plan, "/v/it's\nhere/.tolvane-x.mp4"),
+                 QString("ffconcat version 1.0\n"
+                         "file '.tolvane-x.mp4.piece1.nut'\nduration 8.000000\n"
+                         "file '.tolvane-x.mp4.piece2.nut'\nduration 8.000000\n"
+                         "file '.tolvane-x.mp4.piece3.nut'\n"));
+        QCOMPARE(piece_ends_us(plan), QVector<int64_t>({8000000, 16000000}));
         QVERIFY(missing_images_problem(100, plan, 2).isEmpty());
         QVERIFY(!missing_images_problem(100, plan, 1).isEmpty());
     }
@@ -305,11 +312,11 @@ class TestRulesPieces : public QObject {
         plan.outputPictures.videoCodec = "libtheora";
         plan.settings.changeVolume = true;
         plan.settings.volume = 50;
-        QCOMPARE(piece_task(plan, "/w", 0).outputOptions,
+        QCOMPARE(piece_task(plan, "/w", 0, "/v/.tolvane-x.ogv").outputOptions,
                  QString(" -y -c:v libx264 -preset veryfast -crf 12 -vf fps=25/1 -map 0:v:0 -an "
                          "-fps_mode cfr -frames:v 200 -avoid_negative_ts disabled"));
         QCOMPARE(join_task(plan, "/w", "/v/.tolvane-x.ogv").outputOptions,
-                 " -y -q:a 0 -af apad,volume=0.5 -q:v 0" + kColours +
+                 " -y -stats_period 0.1 -q:a 0 -af apad,volume=0.5 -q:v 0" + kColours +
                      " -map 0:v:0 -map 1:a:0 -fps_mode cfr -t 00:00:20.000000");
         QCOMPARE(piece_measure_options(plan),
                  QString(" -y -c:v libx264 -preset veryfast -crf 12 -an -f nut"));
@@ -332,56 +339,64 @@ class TestRulesPieces : public QObject {
         QTest::newRow("room for the whole: one piece")
             << 100 * MB << 100 * MB << false << qint64(0) << false << qint64(1) << qint64(0)
             << QString() << false;
-        // (30 MB - 10 MB of pieces) / 122 880 = 162.7
-        QTest::newRow("30 MB free: pieces of 162")
-            << 30 * MB << 100 * MB << false << qint64(0) << false << qint64(1) << qint64(162)
+        // 30 MB / 122 880 = 244.1: the pieces go to the output's disk, which holds 10 MB, a
+        // second's share of it (0.5 MB) and two pieces' share, 40 000 a picture:
+        // (100 MB - 10.5 MB) / 40 000 = 2237.
+        QTest::newRow("30 MB free: pieces of 244")
+            << 30 * MB << 100 * MB << false << qint64(0) << false << qint64(1) << qint64(244)
             << QString() << false;
         QTest::newRow("a multiple of the step")
-            << 30 * MB << 100 * MB << false << qint64(0) << false << qint64(50) << qint64(150)
+            << 30 * MB << 100 * MB << false << qint64(0) << false << qint64(50) << qint64(200)
             << QString() << false;
-        // (30 MB - 10 MB of output - 10 MB of pieces) / 122 880 = 81.4
+        // (30 MB - 10.5 MB of output) / (122 880 + 40 000) = 119.7
         QTest::newRow("one disk for both: less room")
-            << 30 * MB << 30 * MB << true << qint64(0) << false << qint64(1) << qint64(81)
+            << 30 * MB << 30 * MB << true << qint64(0) << false << qint64(1) << qint64(119)
             << QString() << false;
         QTest::newRow("a limit below the free space")
-            << 100 * MB << 100 * MB << false << 30 * MB << false << qint64(1) << qint64(162)
+            << 100 * MB << 100 * MB << false << 30 * MB << false << qint64(1) << qint64(244)
             << QString() << false;
         // The limit is the work folder's alone: the output does not count against it.
         QTest::newRow("a limit on one disk with room")
-            << 100 * MB << 100 * MB << true << 30 * MB << false << qint64(1) << qint64(162)
+            << 100 * MB << 100 * MB << true << 30 * MB << false << qint64(1) << qint64(244)
             << QString() << false;
         QTest::newRow("a limit where the free space is unknown")
-            << qint64(-1) << qint64(-1) << false << 30 * MB << false << qint64(1) << qint64(162)
+            << qint64(-1) << qint64(-1) << false << 30 * MB << false << qint64(1) << qint64(244)
             << QString() << false;
         // 512 MB / 122 880 = 4166
         QTest::newRow("pieces asked for where the pictures are within 512 MB: one piece")
             << 1000 * MB << 100 * MB << false << qint64(0) << true << qint64(1) << qint64(0)
             << QString() << false;
         QTest::newRow("pieces asked for, within a limit")
-            << 1000 * MB << 100 * MB << false << 20 * MB << true << qint64(1) << qint64(81)
+            << 1000 * MB << 100 * MB << false << 20 * MB << true << qint64(1) << qint64(162)
             << QString() << false;
         QTest::newRow("free space unknown: one piece")
             << qint64(-1) << qint64(-1) << false << qint64(0) << false << qint64(1) << qint64(0)
             << QString() << false;
+        // (11 MB - 10.5 MB) / 40 000 = 12.5
+        QTest::newRow("the output's disk holds little more than the output")
+            << 30 * MB << 11 * MB << false << qint64(0) << false << qint64(1) << qint64(12)
+            << QString() << false;
         QTest::newRow("not even one piece")
-            << 10 * MB + 100000 << 100 * MB << false << qint64(0) << false << qint64(1) << qint64(0)
-            << "Not enough free space in /w, even in pieces: the job needs about 10 MB for its "
-               "work files (123 kB for the shortest piece, 1 picture, 10 MB for the encoded pieces "
-               "and "
-               "the sound), 10 MB are free."
+            << qint64(100000) << 100 * MB << false << qint64(0) << false << qint64(1) << qint64(0)
+            << "Not enough free space in /w, even in pieces: the job needs about 123 kB for its "
+               "work files (123 kB for the shortest piece, 1 picture), 100 kB are free."
             << false;
         QTest::newRow("not even one piece of the step, within a limit")
-            << 100 * MB << 100 * MB << false << 15 * MB << false << qint64(100) << qint64(0)
-            << "Not enough free space in /w, even in pieces: the job needs about 22 MB for its "
-               "work files (12 MB for the shortest piece, 100 pictures, 10 MB for the encoded "
-               "pieces "
-               "and the sound), 100 MB are free. The work folder is limited to 15 MB."
+            << 100 * MB << 100 * MB << false << 12 * MB << false << qint64(100) << qint64(0)
+            << "Not enough free space in /w, even in pieces: the job needs about 12 MB for its "
+               "work files (12 MB for the shortest piece, 100 pictures), 100 MB are free. The "
+               "work folder is limited to 12 MB."
+            << false;
+        QTest::newRow("no room for a piece beside the output")
+            << 30 * MB << 10 * MB + 20000 << false << qint64(0) << false << qint64(1) << qint64(0)
+            << "Not enough free space in /v, even in pieces: the reversed video and its pieces "
+               "need about 11 MB, 10 MB are free."
             << false;
         QTest::newRow("not even one piece on one disk")
-            << 20 * MB << 20 * MB << true << qint64(0) << false << qint64(1) << qint64(0)
+            << 5 * MB << 5 * MB << true << qint64(0) << false << qint64(1) << qint64(0)
             << "Not enough free space in /w and /v, which share one disk, even in pieces: the job "
-               "needs about 20 MB (123 kB for the shortest piece, 1 picture, 10 MB for the encoded "
-               "pieces and the sound, 10 MB for the reversed video), 20 MB are free."
+               "needs about 11 MB (123 kB for the shortest piece, 1 picture, 11 MB for the "
+               "reversed video and its pieces), 5.0 MB are free."
             << false;
         QTest::newRow("pieces do not make the output smaller")
             << 100 * MB << 5 * MB << false << qint64(0) << false << qint64(1) << qint64(0)
@@ -421,9 +436,11 @@ class TestRulesPieces : public QObject {
         QTEST(plan.problem, "problem");
     }
 
-    // What the work folder holds in pieces: one piece's pictures, the WAV files, and the
-    // pieces, which take what the output's pictures take where they are joined by copying; an
-    // intermediate's measured picture where they are encoded again; at a bit rate, that rate.
+    // What the work folder holds in pieces: one piece's pictures and the WAV files. The
+    // output's disk: the larger of the pieces and the output, and two pieces' and a second's
+    // share of it (225 of 500 pictures: 0.45). The pieces take what the output's pictures take
+    // where they are joined by copying; an intermediate's measured picture where they are encoded
+    // again; at a bit rate, that rate.
     void whatPiecesTake_data() {
         QTest::addColumn<SpaceInputs>("inputs");
         QTest::addColumn<qint64>("work");
@@ -440,27 +457,28 @@ class TestRulesPieces : public QObject {
                          .outputSound = true};
         base.outputFrameBytes = base.pieceFrameBytes = 20000;
         const qint64 wavs = 2 * 939 * 4096;
-        QTest::newRow("copied pieces")
-            << base << qint64(12288000 + wavs + 10000000) << qint64(10000000 + 3840000);
+        const qint64 work = 12288000 + wavs;
+        // the output: 10 MB of pictures, 3.84 MB of sound
+        QTest::newRow("copied pieces") << base << work << qint64(13840000 + 6228000);
         SpaceInputs faster = base;
         faster.outputTimeFactor = 0.5;
         QTest::newRow("twice as fast: half the pictures encoded")
-            << faster << qint64(12288000 + wavs + 5000000) << qint64(5000000 + 1920000);
+            << faster << work << qint64(6920000 + 3114000);
         SpaceInputs rate = base;
         rate.outputBitRate = 4000000;
         QTest::newRow("at 4 Mbit/s, half as much again: 15 MB")
-            << rate << qint64(12288000 + wavs + 15000000) << qint64(15000000 + 3840000);
+            << rate << work << qint64(18840000 + 8478000);
         SpaceInputs again = rate;
         again.piecesCopied = false;
         again.pieceFrameBytes = 50000;
-        QTest::newRow("encoded again by the join: the intermediate's pictures")
-            << again << qint64(12288000 + wavs + 25000000) << qint64(15000000 + 3840000);
+        QTest::newRow("encoded again by the join: the intermediate's pictures, larger")
+            << again << work << qint64(25000000 + 11250000);
         SpaceInputs unknown = base;
         unknown.frameBytes = 0;
         unknown.rawFrameBytes = 100000;
         unknown.outputFrameBytes = unknown.pieceFrameBytes = 0;
-        QTest::newRow("nothing measured: a decoded picture for each")
-            << unknown << qint64(12288000 + wavs + 61440000) << qint64(3840000);
+        QTest::newRow("nothing measured: a decoded picture for each piece's")
+            << unknown << work << qint64(61440000 + 27648000);
     }
 
     void whatPiecesTake() {

@@ -101,6 +101,25 @@ class WorkFolderTest : public QObject {
             c.make().recording("/nowhere/.tolvane-a1b2c3d4.mp4");
             return Arranged{.gone = all_of(c)};
         });
+        // A job in pieces writes its pieces beside its hidden output, named after it: they go
+        // with it, and nothing else there, not even a link under such a name.
+        add("an ended copy's pieces beside its hidden output", [=] {
+            const QString out = users_folder("an output folder");
+            const QString hidden = out + "/.tolvane-e5f6g7h8.mp4";
+            Copy c{"4114-endednnn"};
+            c.make().recording(QFile::encodeName(hidden));
+            const QStringList pieces{hidden, hidden + ".piece1.nut", hidden + ".piece12.avi",
+                                     hidden + ".pieces.txt"};
+            const QStringList others{out + "/.tolvane-zzzzzzzz.mp4.piece1.nut",
+                                     hidden + ".piece1.nut.bak", out + "/holiday.mp4.piece1.nut",
+                                     hidden + ".piece2.nut"};
+            for (const QString& file : pieces + others.mid(0, 3))
+                touch(file);
+            QFile::link(out + "/holiday.mp4", others[3]);
+            return Arranged{.gone = all_of(c) + pieces, .kept = others, .alsoKept = [out] {
+                                return users_folder_whole(out);
+                            }};
+        });
         add("an ended copy whose lock a power cut left empty", [=] {
             Copy c{"4102-endedbbb"};
             c.make("");

@@ -106,7 +106,7 @@ QString dry_run_text(const JobPlan& plan, const QString& sound, const QString& w
             return {};
     } else {
         text += QString("In %1 pieces, from the segment's end: the work folder holds the images "
-                        "of one piece at a time.\n")
+                        "of one piece at a time, the pieces are written beside the output.\n")
                     .arg(plan.pieceCount());
         for (int piece = 0; piece < plan.pieceCount(); ++piece) {
             const Extraction& e = plan.pieces[piece].extraction;
@@ -125,15 +125,16 @@ QString dry_run_text(const JobPlan& plan, const QString& sound, const QString& w
             if (plan.settings.sound == SoundSource::Reverse && piece == 0)
                 text += stepLine(reversing);
             text += stepLine(renaming);
-            text += stepLine(QString("Encode them into %1, then remove them:")
-                                 .arg(piece_file_name(plan, piece)));
-            if (!commands({piece_task(plan, workFolder, piece)}))
+            text += stepLine(QString("Encode them into %1 beside the output, then remove them:")
+                                 .arg(QFileInfo(piece_path(plan, piece, writing)).fileName()));
+            if (!commands({piece_task(plan, workFolder, piece, writing)}))
                 return {};
         }
         text += stepLine("Join the pieces" + QString(plan.planned.sound ? " and the sound" : "") +
-                         " into a hidden file beside the output, the pieces listed in "
-                         "pieces.txt:");
-        for (const QString& line : pieces_list(plan).split(u'\n', Qt::SkipEmptyParts))
+                         " into a hidden file beside the output, the pieces listed in " +
+                         QFileInfo(pieces_list_file(writing)).fileName() +
+                         ", each removed once it is read:");
+        for (const QString& line : pieces_list(plan, writing).split(u'\n', Qt::SkipEmptyParts))
             text += "  " + line + u'\n';
         if (!commands({join_task(plan, workFolder, writing)}))
             return {};

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -51,15 +52,35 @@ QByteArray read_record(int root, const QString& owner) {
     return got == path.size() ? path : QByteArray();
 }
 
-// Removes what the record names only when it is exactly what the assembly writes: an
-// absolute path to a plain file with the temporary name, never a folder, a link or a user's
-// file.
-void remove_recorded_output(int root, const QString& owner) {
-    const QByteArray path = read_record(root, owner);
+bool is_plain_file(const QByteArray& path) {
     struct stat st {};
-    if (path.startsWith('/') && ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-        is_writing_name(name_from_bytes(path.mid(path.lastIndexOf('/') + 1))))
-        ::unlink(path.constData());
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The recorded hidden output `path`, if it has the temporary name, and the pieces a job in
+// pieces wrote beside it under names made from it.
+std::vector<QByteArray> recorded_files(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QString writingName = name_from_bytes(path.mid(slash + 1));
+    if (!path.startsWith('/') || !is_writing_name(writingName))
+        return {};
+    std::vector<QByteArray> files{path};
+    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray("/");
+    const Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        for (const QByteArray& name : folder_entries(dir.get()))
+            if (is_piece_name(name_from_bytes(name), writingName))
+                files.push_back(path.left(slash + 1) + name);
+    return files;
+}
+
+// Removes what the record names only when it is exactly what the assembly writes: an
+// absolute path to a plain file with the temporary name, and its pieces, never a folder, a
+// link or a user's file.
+void remove_recorded_output(int root, const QString& owner) {
+    for (const QByteArray& file : recorded_files(read_record(root, owner)))
+        if (is_plain_file(file))
+            ::unlink(file.constData());
     ::unlinkat(root, entry(owner, WorkEntry::Record).constData(), 0);
 }
 
@@ -247,9 +268,12 @@ void drop_own_record_if_done() {
     OwnFolder& o = own();
     if (!o.claimed())
         return;
-    const QByteArray path = read_record(o.root(), o.name());
-    struct stat st {};
-    if (path.isEmpty() || (::lstat(path.constData(), &st) != 0 && errno == ENOENT))
+    const std::vector<QByteArray> files = recorded_files(read_record(o.root(), o.name()));
+    const bool done = std::all_of(files.begin(), files.end(), [](const QByteArray& file) {
+        struct stat st {};
+        return ::lstat(file.constData(), &st) != 0 && errno == ENOENT;
+    });
+    if (done)
         ::unlinkat(o.root(), entry(o.name(), WorkEntry::Record).constData(), 0);
 }
 

@@ -29,6 +29,12 @@ QString new_writing_path(const QString& output) {
     }
 }
 
+bool is_piece_name(const QString& fileName, const QString& writingName) {
+    static const QRegularExpression form(R"(^\.(piece[0-9]+\.(nut|avi)|pieces\.txt)$)");
+    return is_writing_name(writingName) && fileName.startsWith(writingName) &&
+           form.match(fileName.mid(writingName.size())).hasMatch();
+}
+
 bool is_writing_name(const QString& fileName) {
     static const QRegularExpression form(R"(^\.tolvane-[a-z0-9]{8}(\.[^./]+)?$)");
     return form.match(fileName).hasMatch();

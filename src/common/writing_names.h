@@ -12,3 +12,7 @@ QString writing_name(const QString& output, const QString& token);
 QString new_writing_path(const QString& output);
 // True for a file name that new_writing_path makes.
 bool is_writing_name(const QString& fileName);
+// A job in pieces writes its pieces beside its hidden output, named after it:
+// ".tolvane-token.mp4.piece3.nut", with their list ".tolvane-token.mp4.pieces.txt". True for
+// such a name of the hidden output `writingName`.
+bool is_piece_name(const QString& fileName, const QString& writingName);

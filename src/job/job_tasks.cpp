@@ -69,22 +69,27 @@ void ReverseJob::declareAssembly() {
 void ReverseJob::declarePiece() {
     if (assembly_.TaskCount() > 0)
         assembly_.ClearTasks();
-    declare(assembly_, piece_task(plan_, work_folder(), piece_),
+    // The pieces are named after the hidden output, which is recorded before the first.
+    if (writingPath_.isEmpty()) {
+        writingPath_ = new_writing_path(plan_.output);
+        emit outputWriting(writingPath_);
+    }
+    declare(assembly_, piece_task(plan_, work_folder(), piece_, writingPath_),
             "Add image file error: ", "Add audio file error: ");
 }
 
 void ReverseJob::declareJoin() {
     if (assembly_.TaskCount() > 0)
         assembly_.ClearTasks();
-    QFile list(pieces_list_file(work_folder()));
+    piecesRead_ = 0;
+    QFile list(pieces_list_file(writingPath_));
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        list.write(pieces_list(plan_).toUtf8()) < 0 || !list.flush())
-        declaring_failed(view_.MessageOwner(),
-                         "Add image file error: " +
-                             stage_failure_text(list.errorString(), work_folder()));
+        list.write(pieces_list(plan_, writingPath_).toUtf8()) < 0 || !list.flush())
+        declaring_failed(
+            view_.MessageOwner(),
+            "Add image file error: " +
+                stage_failure_text(list.errorString(), QFileInfo(plan_.output).absolutePath()));
     list.close();
-    writingPath_ = new_writing_path(plan_.output);
-    emit outputWriting(writingPath_);
     declare(assembly_, join_task(plan_, work_folder(), writingPath_),
             "Add image file error: ", "Add audio file error: ");
 }
@@ -112,25 +117,43 @@ void ReverseJob::declare(TFFEncoder& encoder, const TaskPlan& plan, const QStrin
 
 QString ReverseJob::pieceTaskEnded(const TTerminateInfo& info) {
     if (info.Exception)
-        return stage_failure_text(info.ExceptionMsg, work_folder());
+        return stage_failure_text(info.ExceptionMsg, QFileInfo(plan_.output).absolutePath());
     if (!info.Finished || cancelled_)
         return {};
-    const QString file = workFile(piece_file_name(plan_, piece_));
+    const QString file = piece_path(plan_, piece_, writingPath_);
     const ffverify::OutputFacts facts = ffverify::read_output(file);
     const int64_t planned = plan_.pieces[piece_].outputPictures;
     if (!facts.openError.isEmpty() || facts.video.packets == 0 ||
         (planned > 0 && facts.video.packets != planned))
         return QString("Tolvane encoded %1 pictures into piece %2 of %3, where %4 were planned: "
-                       "the work folder %5 changed while the piece was written. Nothing was "
+                       "the folder %5 changed while the piece was written. Nothing was "
                        "written.")
             .arg(facts.video.packets)
             .arg(piece_ + 1)
             .arg(plan_.pieceCount())
             .arg(planned > 0 ? QString::number(planned) : QString("some"))
-            .arg(work_folder());
+            .arg(QFileInfo(plan_.output).absolutePath());
     // The piece is in its file: its images make room for the next piece's.
     remove_reversed_images(work_folder());
     return {};
+}
+
+void ReverseJob::removeReadPieces(int64_t joinedUs) {
+    const QVector<int64_t> ends = piece_ends_us(plan_);
+    // A piece is read to its end once the join has written a picture of the next one. The
+    // join's time is that of its furthest stream, and the sound may run a little ahead of the
+    // pictures: a second more keeps a piece that is not read yet from being removed.
+    constexpr int64_t kSoundAheadUs = 1000000;
+    while (piecesRead_ < ends.size() && joinedUs > ends[piecesRead_] + kSoundAheadUs)
+        QFile::remove(piece_path(plan_, piecesRead_++, writingPath_));
+}
+
+void ReverseJob::removePieces() {
+    if (!plan_.inPieces() || writingPath_.isEmpty())
+        return;
+    for (int piece = 0; piece < plan_.pieceCount(); ++piece)
+        QFile::remove(piece_path(plan_, piece, writingPath_));
+    QFile::remove(pieces_list_file(writingPath_));
 }
 
 QString ReverseJob::assemblyTaskEnded(const TTerminateInfo& info) {

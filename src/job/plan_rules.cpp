@@ -2,6 +2,8 @@
 
 #include "job/piece_rules.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -131,7 +133,8 @@ TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QSt
     return task;
 }
 
-TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece) {
+TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece,
+                    const QString& writingPath) {
     const SplitOptions split = split_options(plan);
     const QString rate = output_rate_text(plan, split);
     const QString pictures = piece_picture_options(plan, split);
@@ -149,7 +152,7 @@ TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece) {
     options += QStringLiteral(" -avoid_negative_ts disabled");
     return {{{workFolder + QStringLiteral("/from%d.jpg"),
               image_input_options(plan.rate.num, plan.rate.den)}},
-            workFolder + u'/' + piece_file_name(plan, piece),
+            piece_path(plan, piece, writingPath),
             options};
 }
 
@@ -163,16 +166,34 @@ QString piece_file_name(const JobPlan& plan, int piece) {
            piece_extension(plan.outputPictures.videoCodec);
 }
 
-QString pieces_list_file(const QString& workFolder) {
-    return workFolder + QStringLiteral("/pieces.txt");
+QString pieces_list_file(const QString& writingPath) {
+    return writingPath + QStringLiteral(".pieces.txt");
 }
 
-QString pieces_list(const JobPlan& plan) {
+QString piece_path(const JobPlan& plan, int piece, const QString& writingPath) {
+    return writingPath + u'.' + piece_file_name(plan, piece);
+}
+
+QVector<int64_t> piece_ends_us(const JobPlan& plan) {
+    const long double rate = rate_value(output_rate_text(plan, split_options(plan)));
+    QVector<int64_t> ends;
+    int64_t pictures = 0;
+    for (const PiecePlan& piece : plan.pieces) {
+        if (piece.outputPictures <= 0 || rate <= 0)
+            break;
+        pictures += piece.outputPictures;
+        ends << std::llround(pictures * 1e6L / rate);
+    }
+    return ends;
+}
+
+QString pieces_list(const JobPlan& plan, const QString& writingPath) {
     const long double rate = rate_value(output_rate_text(plan, split_options(plan)));
     QStringList files;
     QVector<int64_t> durations;
     for (int piece = 0; piece < plan.pieces.size(); ++piece) {
-        files << piece_file_name(plan, piece);
+        // Beside the list, so named without their folder, whatever its name holds.
+        files << QFileInfo(piece_path(plan, piece, writingPath)).fileName();
         if (const int64_t pictures = plan.pieces[piece].outputPictures; pictures > 0 && rate > 0)
             durations << std::llround(pictures * 1e6L / rate);
     }
@@ -184,10 +205,14 @@ TaskPlan join_task(const JobPlan& plan, const QString& workFolder, const QString
     QString pictures = joins_by_copy(plan.outputPictures.videoCodec)
                            ? QStringLiteral(" -c:v copy -r ") + output_rate_text(plan, split)
                            : without_picture_filters(split.pictures);
-    TaskPlan task{{{pieces_list_file(workFolder), QStringLiteral(" -f concat")}},
+    // The concat reader takes hidden names only when told that they are safe: they are this
+    // job's own files.
+    // Its progress, five times as often as by default, tells which pieces it has read, to be
+    // removed before the output's disk holds much more than the output.
+    TaskPlan task{{{pieces_list_file(writingPath), QStringLiteral(" -f concat -safe 0")}},
                   writingPath,
-                  QStringLiteral(" -y") + split.sound + split.container + pictures +
-                      assembly_plan_options(plan)};
+                  QStringLiteral(" -y -stats_period 0.1") + split.sound + split.container +
+                      pictures + assembly_plan_options(plan)};
     add_sound_input(task, plan, workFolder);
     return task;
 }

@@ -46,14 +46,23 @@ QVector<TaskPlan> extraction_tasks(const JobPlan& plan, const QString& workFolde
 // and the chosen sound into `writingPath`.
 TaskPlan assembly_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath);
 
-// A job in pieces. Piece `piece`'s task: its reversed images into its file in `workFolder`,
-// with the output's picture options, exactly its planned pictures, and no sound.
-TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece);
-// The file of piece `piece` ("piece3.nut") and the list of them all ("pieces.txt"), which the
-// join reads, in `workFolder`.
+// A job in pieces. Its pieces are written beside its hidden output `writingPath`, on the disk
+// that takes the output anyway, so the work folder holds no more than one piece's images and
+// the sound; the join removes each piece once it has read it. Piece `piece`'s task: its
+// reversed images of `workFolder` into its file, with the output's picture options, exactly
+// its planned pictures, and no sound.
+TaskPlan piece_task(const JobPlan& plan, const QString& workFolder, int piece,
+                    const QString& writingPath);
+// The name of piece `piece` ("piece3.nut"), its file beside the hidden output
+// (".tolvane-token.mp4.piece3.nut"), and the list of them all beside them
+// (".tolvane-token.mp4.pieces.txt"), which the join reads.
 QString piece_file_name(const JobPlan& plan, int piece);
-QString pieces_list_file(const QString& workFolder);
-QString pieces_list(const JobPlan& plan);
+QString piece_path(const JobPlan& plan, int piece, const QString& writingPath);
+QString pieces_list_file(const QString& writingPath);
+QString pieces_list(const JobPlan& plan, const QString& writingPath);
+// Where each piece but the last ends in the joined output, in microseconds: once the join
+// has written past a piece's end, it has read that piece to its end.
+QVector<int64_t> piece_ends_us(const JobPlan& plan);
 // The options that encode one picture as a piece holds it, into the pieces' container: to
 // measure what the pieces take.
 QString piece_measure_options(const JobPlan& plan);

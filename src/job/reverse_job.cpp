@@ -226,6 +226,8 @@ void ReverseJob::startAssembly() {
 
 void ReverseJob::assemblyProgress(const TProgressInfo& info) {
     encoderProgress(info);
+    if (writing_ == Writing::Join)
+        removeReadPieces(info.CurrentDuration);
 }
 
 void ReverseJob::assemblyEnded(const TTerminateInfo& info) {
@@ -348,6 +350,7 @@ void ReverseJob::end(Outcome outcome) {
     error_.clear();
     log_.finish(outcome == Outcome::Cancelled);
     clock_.invalidate();
+    removePieces();
     view_.EndJob(work_folder());
     emit ended(outcome);
 }

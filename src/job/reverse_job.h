@@ -94,7 +94,8 @@ class ReverseJob : public QObject {
     const QString& failure() const { return failure_; }
     bool cancelled() const { return cancelled_; }
     RunningEncoder runningEncoder() const { return running_; }
-    // The file the assembly writes until it is checked; empty before the assembly.
+    // The file the assembly writes until it is checked, after which a job in pieces names its
+    // pieces; empty before.
     const QString& writingPath() const { return writingPath_; }
     JobLog& log() { return log_; }
     // The piece under way, counted from 0 (0 in a job in one piece).
@@ -142,6 +143,10 @@ class ReverseJob : public QObject {
     // A piece's file holds its planned pictures; its images are removed. The failure's text,
     // empty on success.
     QString pieceTaskEnded(const TTerminateInfo& info);
+    // The pieces beside the hidden output: those the join has read past `joinedUs`, or all of
+    // them and their list once the job ends.
+    void removeReadPieces(int64_t joinedUs);
+    void removePieces();
     void startEncoder(TFFEncoder& encoder, RunningEncoder which, const QString& stage,
                       const QVector<double>& taskWeights, bool lastStage);
     // The running stage's own progress (0..1) after a report of one of its tasks.
@@ -174,6 +179,7 @@ class ReverseJob : public QObject {
     QString writingPath_;
     bool extractionUnderWay_ = false; // its stage text tells so
     int piece_ = 0;
+    int piecesRead_ = 0; // by the join, and removed
     Writing writing_ = Writing::Output;
     QVector<PartWeight> parts_;
     qsizetype part_ = 0;

@@ -90,9 +90,24 @@ int64_t encoded_pieces_bytes(const SpaceInputs& in, int64_t pictures) {
     return in.pieceFrameBytes > 0 ? at_quality(in, in.pieceFrameBytes) : pictures;
 }
 
+// What the output's disk holds in a job in pieces of `pieceFrames`: the encoded pieces and then,
+// while the join removes each piece it has read, the output, so at most the larger of the two,
+// and two pieces' and a second's share of it for the piece being read and those read but not
+// removed yet (the join removes a piece a second after its end).
+// `pieces` and `output` are the segment's pictures as the work folder holds them, taken for
+// what the pieces or the output take where nothing else is known.
+int64_t pieces_and_output_bytes(const SpaceInputs& in, int64_t pieceFrames, int64_t pieces,
+                                int64_t output) {
+    const int64_t frames =
+        std::max<int64_t>(1, segment_frame_count(in.lengthUs, in.rateNum, in.rateDen));
+    const int64_t most = std::max(encoded_pieces_bytes(in, pieces), output_bytes(in, output));
+    const int64_t second = segment_frame_count(1000000, in.rateNum, in.rateDen);
+    return most + whole_up((long double)most * (2 * pieceFrames + second) / frames);
+}
+
 struct PieceShortage {
-    int64_t piece = 0, beside = 0, output = 0;
-    int64_t free = 0; // on the work folder's disk
+    int64_t piece = 0, sound = 0, output = 0;
+    int64_t free = 0; // on the disk that lacks room
     int64_t pieceFrames = 0, limit = 0;
 };
 
@@ -105,23 +120,40 @@ QString limit_note(int64_t limit) {
                      : QString();
 }
 
-QString pieces_shortage(const PieceShortage& s, const QString& work, const QString& output,
-                        bool oneDisk) {
-    if (oneDisk)
-        return QStringLiteral("Not enough free space in %1 and %2, which share one disk, even in "
-                              "pieces: the job needs about %3 (%4 for the shortest piece, %5, "
-                              "%6 for the encoded pieces and the sound, %7 for the reversed "
-                              "video), %8 are free.")
-                   .arg(work, output, byte_text(s.piece + s.beside + s.output), byte_text(s.piece))
-                   .arg(pictures_text(s.pieceFrames), byte_text(s.beside), byte_text(s.output),
-                        byte_text(s.free)) +
-               limit_note(s.limit);
-    return QStringLiteral("Not enough free space in %1, even in pieces: the job needs about %2 "
-                          "for its work files (%3 for the shortest piece, %4, %5 for the "
-                          "encoded pieces and the sound), %6 are free.")
-               .arg(work, byte_text(s.piece + s.beside), byte_text(s.piece))
-               .arg(pictures_text(s.pieceFrames), byte_text(s.beside), byte_text(s.free)) +
+// ", 1.9 MB for the sound" where the job has sound files.
+QString sound_text(int64_t sound) {
+    return sound > 0 ? QStringLiteral(", %1 for the sound").arg(byte_text(sound)) : QString();
+}
+
+QString one_disk_shortage(const PieceShortage& s, const QString& work, const QString& output) {
+    return QStringLiteral("Not enough free space in %1 and %2, which share one disk, even in "
+                          "pieces: the job needs about %3 (%4 for the shortest piece, %5%6, %7 "
+                          "for the reversed video and its pieces), %8 are free.")
+               .arg(work, output, byte_text(s.piece + s.sound + s.output), byte_text(s.piece))
+               .arg(pictures_text(s.pieceFrames), sound_text(s.sound), byte_text(s.output),
+                    byte_text(s.free)) +
            limit_note(s.limit);
+}
+
+QString work_shortage(const PieceShortage& s, const QString& work) {
+    return QStringLiteral("Not enough free space in %1, even in pieces: the job needs about %2 "
+                          "for its work files (%3 for the shortest piece, %4%5), %6 are free.")
+               .arg(work, byte_text(s.piece + s.sound), byte_text(s.piece))
+               .arg(pictures_text(s.pieceFrames), sound_text(s.sound), byte_text(s.free)) +
+           limit_note(s.limit);
+}
+
+QString output_shortage(const PieceShortage& s, const QString& output) {
+    return QStringLiteral("Not enough free space in %1, even in pieces: the reversed video and "
+                          "its pieces need about %2, %3 are free.")
+        .arg(output, byte_text(s.output), byte_text(s.free));
+}
+
+// At most `room` over `perPicture`, or `count` where the room is unknown.
+int64_t pictures_within(int64_t count, int64_t room, long double perPicture) {
+    if (room < 0 || perPicture <= 0)
+        return count;
+    return std::min<int64_t>(count, static_cast<int64_t>(std::floor(room / perPicture)));
 }
 
 } // namespace
@@ -136,9 +168,8 @@ SpaceNeed piece_space_need(const SpaceInputs& in, int64_t pieceFrames) {
     const int64_t frames = segment_frame_count(in.lengthUs, in.rateNum, in.rateDen);
     const int64_t picture = picture_bytes(in.frameBytes > 0 ? in.frameBytes : in.rawFrameBytes);
     const int64_t pictures = frames * picture_bytes(in.frameBytes);
-    return {pieceFrames * picture + wav_files_bytes(in) +
-                encoded_pieces_bytes(in, frames * picture),
-            output_bytes(in, pictures)};
+    return {pieceFrames * picture + wav_files_bytes(in),
+            pieces_and_output_bytes(in, pieceFrames, frames * picture, pictures)};
 }
 
 DiskPlan disk_plan(const SpaceInputs& in, const WorkRoom& work, const FolderSpace& output,
@@ -160,21 +191,29 @@ DiskPlan disk_plan(const SpaceInputs& in, const WorkRoom& work, const FolderSpac
         return {0, *space_shortage(whole, work.folder, output, oneDisk)};
     }
 
-    // What the work folder may take: its disk's free space, less the output's on one disk,
-    // within the limit; unknown without either.
-    int64_t room = -1;
-    if (work.folder.free >= 0)
-        room = std::max<int64_t>(0, work.folder.free - (oneDisk ? whole.output : 0));
-    if (limit > 0)
-        room = room < 0 ? limit : std::min(room, limit);
-
     const int64_t frames = segment_frame_count(in.lengthUs, in.rateNum, in.rateDen);
     const int64_t step = std::max<int64_t>(1, in.pieceStep);
     const int64_t picture = picture_bytes(in.frameBytes > 0 ? in.frameBytes : in.rawFrameBytes);
-    const int64_t beside = piece_space_need(in, 0).work; // the WAV files and encoded pieces
+    const int64_t sound = wav_files_bytes(in);
+    // The output's disk holds the larger of the pieces and the output with a second's share of
+    // it, and for each picture of a piece two pictures' share.
+    const int64_t most = piece_space_need(in, 0).output;
+    const long double outputPerPicture =
+        frames > 0 ? (piece_space_need(in, frames).output - most) / (long double)frames : 0;
+    const auto less = [](int64_t free, int64_t taken) {
+        return free < 0 ? -1 : std::max<int64_t>(0, free - taken);
+    };
+
     int64_t pieceFrames = frames;
-    if (room >= 0 && picture > 0)
-        pieceFrames = (room - beside) / picture;
+    if (oneDisk) {
+        pieceFrames = pictures_within(pieceFrames, less(work.folder.free, sound + most),
+                                      picture + outputPerPicture);
+    } else {
+        pieceFrames = pictures_within(pieceFrames, less(work.folder.free, sound), picture);
+        pieceFrames = pictures_within(pieceFrames, less(output.free, most), outputPerPicture);
+    }
+    if (limit > 0)
+        pieceFrames = pictures_within(pieceFrames, less(limit, sound), picture);
     if (work.alwaysInPieces && limit == 0 && picture > 0)
         pieceFrames = std::min(pieceFrames, kDefaultPieceBytes / picture);
     pieceFrames = pieceFrames / step * step;
@@ -182,11 +221,20 @@ DiskPlan disk_plan(const SpaceInputs& in, const WorkRoom& work, const FolderSpac
         return {};
     if (pieceFrames >= step)
         return {pieceFrames, {}};
-    const PieceShortage s{
-        step * picture, beside,
-        whole.output,   work.folder.free >= 0 ? work.folder.free : std::max<int64_t>(0, room),
-        step,           limit};
-    return {0, pieces_shortage(s, work.folder.folder, output.folder, oneDisk)};
+
+    PieceShortage s{step * picture, sound, piece_space_need(in, step).output, 0, step, limit};
+    if (oneDisk) {
+        s.free = work.folder.free >= 0 ? work.folder.free : std::max<int64_t>(0, limit);
+        return {0, one_disk_shortage(s, work.folder.folder, output.folder)};
+    }
+    const int64_t workRoom =
+        limit > 0 && (work.folder.free < 0 || limit < work.folder.free) ? limit : work.folder.free;
+    if (workRoom >= 0 && s.piece + s.sound > workRoom) {
+        s.free = work.folder.free >= 0 ? work.folder.free : limit;
+        return {0, work_shortage(s, work.folder.folder)};
+    }
+    s.free = output.free;
+    return {0, output_shortage(s, output.folder)};
 }
 
 std::optional<QString> space_shortage(const SpaceNeed& need, const FolderSpace& work,

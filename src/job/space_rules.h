@@ -50,9 +50,11 @@ struct SpaceNeed {
 // pictures of a slower motion cost next to nothing), else at the pictures' total, which the
 // older codecs at their best quality come close to.
 SpaceNeed space_need(const SpaceInputs& in);
-// The same job in pieces of `pieceFrames` pictures: the work folder holds one piece's pictures,
-// the WAV files and the encoded pieces, which take as much as the output's pictures when they
-// are joined by copying.
+// The same job in pieces of `pieceFrames` pictures: the work folder holds one piece's pictures
+// and the WAV files. The encoded pieces are written beside the output, and the join removes each
+// one it has read while the output grows, so the output's disk holds the larger of the pieces
+// (as much as the output's pictures where they are joined by copying) and the output, and two
+// pieces' share of it.
 SpaceNeed piece_space_need(const SpaceInputs& in, int64_t pieceFrames);
 
 // Free bytes of the disk that holds a folder; negative when unknown.
@@ -78,8 +80,9 @@ struct WorkRoom {
     int64_t limitBytes = 0;
     bool alwaysInPieces = false; // asked for pieces even where the whole segment fits
 };
-// In one piece where it fits. Otherwise in pieces as long as fit beside the WAV files, the
-// encoded pieces and, on one disk, the output, a multiple of the piece step long; pieces asked
+// In one piece where it fits. Otherwise in pieces as long as fit: their pictures beside the WAV
+// files in the work folder, and their share on the output's disk (on one disk, all of it), a
+// multiple of the piece step long; pieces asked
 // for where the whole fits are at most kDefaultPieceBytes of pictures. Free space that is not
 // known is not counted against the job, as space_shortage does.
 DiskPlan disk_plan(const SpaceInputs& in, const WorkRoom& work, const FolderSpace& output,
