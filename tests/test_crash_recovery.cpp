@@ -51,6 +51,58 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
+struct Process {
+    qint64 pid = 0;
+    QByteArray start; // start time since boot, tells a reused pid apart
+};
+
+QList<QByteArray> stat_fields(qint64 pid, QByteArray* name = nullptr) {
+    QFile file(QString("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = file.readAll();
+    const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return {};
+    if (name)
+        *name = stat.mid(open + 1, close - open - 1);
+    // from the third field on: state, parent, ..., start time (the 22nd)
+    return stat.mid(close + 2).split(' ');
+}
+
+// The ffmpeg processes whose parent is `parent` and that still run their task: one that is
+// ending (its command line already gone) or has ended unreaped (state Z) is left out.
+QVector<Process> ffmpeg_children(qint64 parent) {
+    QVector<Process> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QByteArray name;
+        const QList<QByteArray> fields = isPid ? stat_fields(pid, &name) : QList<QByteArray>{};
+        if (fields.size() > 19 && name == "ffmpeg" && fields[0] != "Z" &&
+            fields[1].toLongLong() == parent &&
+            !fixtures::contents(QString("/proc/%1/cmdline").arg(pid)).isEmpty())
+            found.push_back({pid, fields[19]});
+    }
+    return found;
+}
+
+// Stops the processes where they are, so that none ends on its own between here and the kill
+// of their program; one that ended just before is left out.
+QVector<Process> hold(const QVector<Process>& processes) {
+    QVector<Process> held;
+    for (const Process& p : processes)
+        ::kill(pid_t(p.pid), SIGSTOP);
+    for (const Process& p : processes) {
+        QByteArray state;
+        while ((state = stat_fields(p.pid).value(0)) == "R" || state == "S" || state == "D")
+            QThread::msleep(1);
+        if (state == "T")
+            held.push_back(p);
+    }
+    return held;
+}
+
 // "--task CLIP OUTPUT": one task on the component, in real time; says "running" at its first
 // progress report and runs until it is killed.
 int task_program(int argc, char** argv) {
@@ -77,9 +129,10 @@ int task_program(int argc, char** argv) {
 }
 
 // "--job STAGE SOURCE OUTPUT": a reverse job with reversed sound into OUTPUT (which exists),
-// through the program's windows. When the progress bar first moves inside STAGE it says
-// "reached STAGE" and waits for a line: it is killed meanwhile, or "quit" ends the message
-// loop while the job runs.
+// through the program's windows. Once the job is inside STAGE it says "reached STAGE" and
+// waits for a line: it is killed meanwhile, or "quit" ends the message loop while the job runs.
+// A stage that ffmpeg works in is reached only with its ffmpeg caught running and stopped
+// where it is: the dialog's text and the bar may come when the task has already ended.
 int job_program(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tolvane");
@@ -99,18 +152,38 @@ int job_program(int argc, char** argv) {
         if (std::fgets(line, sizeof line, stdin) && qstrcmp(line, "quit\n") == 0)
             QCoreApplication::exit(0);
     };
-    QObject::connect(w.batchaudioc->progresstotal, &QProgressBar::valueChanged, [&](int value) {
-        if (reached || value <= 0 || value >= 100 ||
-            !kStageTexts.at(stage).contains(w.batchaudioc->Label1->text()))
-            return;
-        reach();
-    });
+    const auto shown = [&] {
+        return w.batchaudioc->isVisible() &&
+               kStageTexts.at(stage).contains(w.batchaudioc->Label1->text());
+    };
     // The sound's reversal moves the whole job's bar by less than a step: it is reached when
     // its stage is shown, with the extracted sound in the work folder.
     QObject::connect(w.main->job, &ReverseJob::stageShown, [&](const QString& text) {
         if (!reached && stage == "sound reversal" && kStageTexts.at(stage).contains(text))
             reach();
     });
+    // The renaming, in the program's own hands, is reached when the bar moves inside it.
+    QObject::connect(w.batchaudioc->progresstotal, &QProgressBar::valueChanged, [&](int value) {
+        if (!reached && stage == "renaming" && value < 100 && shown())
+            reach();
+    });
+    // The extraction and the assembly are reached once their work shows on disk (the first
+    // frame in the work folder, the temporary output) while their ffmpeg still runs.
+    QString writing;
+    QObject::connect(w.main->job, &ReverseJob::outputWriting,
+                     [&](const QString& path) { writing = path; });
+    const auto written = [&] {
+        return QFileInfo::exists(stage == "extraction" ? work_folder() + "/to1.jpg" : writing);
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (reached || !shown() || !written())
+            return;
+        if (!hold(ffmpeg_children(::getpid())).isEmpty())
+            reach();
+    });
+    if (stage == "extraction" || stage == "assembly")
+        poll.start(1);
     QTimer::singleShot(0, [&] {
         w.main->BitBtn1Click();
         if (!reached) {
@@ -154,56 +227,6 @@ bool wait_for_line(QProcess& program, const QByteArray& start) {
     }
 }
 
-struct Process {
-    qint64 pid = 0;
-    QByteArray start; // start time since boot, tells a reused pid apart
-};
-
-QList<QByteArray> stat_fields(qint64 pid, QByteArray* name = nullptr) {
-    QFile file(QString("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray stat = file.readAll();
-    const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
-    if (open < 0 || close < open)
-        return {};
-    if (name)
-        *name = stat.mid(open + 1, close - open - 1);
-    // from the third field on: state, parent, ..., start time (the 22nd)
-    return stat.mid(close + 2).split(' ');
-}
-
-// The living ffmpeg processes whose parent is `parent`.
-QVector<Process> ffmpeg_children(qint64 parent) {
-    QVector<Process> found;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        QByteArray name;
-        const QList<QByteArray> fields = isPid ? stat_fields(pid, &name) : QList<QByteArray>{};
-        if (fields.size() > 19 && name == "ffmpeg" && fields[0] != "Z" &&
-            fields[1].toLongLong() == parent)
-            found.push_back({pid, fields[19]});
-    }
-    return found;
-}
-
-// Stops the processes where they are, so that none ends on its own between here and the kill
-// of their program; one that ended just before is left out.
-QVector<Process> hold(const QVector<Process>& processes) {
-    QVector<Process> held;
-    for (const Process& p : processes)
-        ::kill(pid_t(p.pid), SIGSTOP);
-    for (const Process& p : processes) {
-        QByteArray state;
-        while ((state = stat_fields(p.pid).value(0)) == "R" || state == "S" || state == "D")
-            QThread::msleep(1);
-        if (state == "T")
-            held.push_back(p);
-    }
-    return held;
-}
-
 bool still_there(const Process& p) {
     const QList<QByteArray> fields = stat_fields(p.pid);
     return fields.size() > 19 && fields[19] == p.start;
@@ -233,6 +256,9 @@ class CrashRecoveryTest : public QObject {
     Q_OBJECT
     QString folder_;
     QString source_; // 30 s, 640 x 360, stereo: every stage lasts long enough to be caught
+    // The same four times over, copied: an extraction that lasts long enough to be caught on a
+    // slow, busy machine. Its job is killed early, so the length costs next to no time.
+    QString longSource_;
 
     QString record() const { return work_folder() + ".output"; }
 
@@ -245,7 +271,12 @@ class CrashRecoveryTest : public QObject {
         fixtures::run_ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=30", "-f", "lavfi",
                               "-i", "sine=frequency=440:sample_rate=44100:duration=30", "-ac", "2",
                               "-c:v", "libx264", "-preset", "ultrafast", source_});
+        longSource_ = folder_ + "/long source.mp4";
+        fixtures::run_ffmpeg({"-stream_loop", "3", "-i", source_, "-c", "copy", longSource_});
     }
+
+    // A row that failed may have left its killed job behind: the next starts without it.
+    void init() { clear_stale_job(); }
 
     void ffmpegDiesWithTheProgram() {
         const QString clip = folder_ + "/minute.avi";
@@ -266,17 +297,21 @@ class CrashRecoveryTest : public QObject {
         QTest::addColumn<QString>("stage");
         QTest::addColumn<bool>("quit"); // the message loop ends, in place of a kill
         QTest::addColumn<bool>("ffmpegRuns");
-        QTest::newRow("killed during extraction") << "extraction" << false << true;
-        QTest::newRow("killed during sound reversal") << "sound reversal" << false << false;
-        QTest::newRow("killed during renaming") << "renaming" << false << false;
-        QTest::newRow("killed during assembly") << "assembly" << false << true;
-        QTest::newRow("loop ends during assembly") << "assembly" << true << true;
+        QTest::addColumn<QString>("source");
+        QTest::newRow("killed during extraction") << "extraction" << false << true << longSource_;
+        QTest::newRow("killed during sound reversal")
+            << "sound reversal" << false << false << source_;
+        QTest::newRow("killed during renaming") << "renaming" << false << false << source_;
+        QTest::newRow("killed during assembly") << "assembly" << false << true << source_;
+        QTest::newRow("loop ends during assembly") << "assembly" << true << true << source_;
     }
     void nothingStaysAfterAJobDies() {
         QFETCH(QString, stage);
         QFETCH(bool, quit);
         QFETCH(bool, ffmpegRuns);
-        const QString outputs = fixtures::temp_folder("outputs");
+        QFETCH(QString, source);
+        const QString outputs =
+            fixtures::temp_folder(QString("outputs/") + QTest::currentDataTag());
         const QString output = outputs + "/kept ü.mp4";
         fixtures::run_ffmpeg(
             {"-f", "lavfi", "-i", "testsrc=s=64x48:r=25:d=1", "-c:v", "libx264", output});
@@ -284,7 +319,7 @@ class CrashRecoveryTest : public QObject {
 
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QCoreApplication::applicationFilePath(), {"--job", stage, source_, output});
+        program.start(QCoreApplication::applicationFilePath(), {"--job", stage, source, output});
         QVERIFY(wait_for_line(program, "reached"));
         const QVector<Process> ffmpeg = hold(ffmpeg_children(program.processId()));
         QCOMPARE(!ffmpeg.isEmpty(), ffmpegRuns);
