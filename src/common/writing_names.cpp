@@ -29,13 +29,17 @@ QString new_writing_path(const QString& output) {
     }
 }
 
+// The forms are never destroyed: the record of a job's files is looked at once more while the
+// program ends, after function statics may be gone.
 bool is_piece_name(const QString& fileName, const QString& writingName) {
-    static const QRegularExpression form(R"(^\.(piece[0-9]+\.(nut|avi)|pieces\.txt)$)");
+    static const QRegularExpression& form =
+        *new QRegularExpression(R"(^\.(piece[0-9]+\.(nut|avi)|pieces\.txt)$)");
     return is_writing_name(writingName) && fileName.startsWith(writingName) &&
            form.match(fileName.mid(writingName.size())).hasMatch();
 }
 
 bool is_writing_name(const QString& fileName) {
-    static const QRegularExpression form(R"(^\.tolvane-[a-z0-9]{8}(\.[^./]+)?$)");
+    static const QRegularExpression& form =
+        *new QRegularExpression(R"(^\.tolvane-[a-z0-9]{8}(\.[^./]+)?$)");
     return form.match(fileName).hasMatch();
 }
