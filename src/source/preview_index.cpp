@@ -1,0 +1,225 @@
+#include "source/preview_index.h"
+
+#include "platform/ffmpeg/ffdecoder.h"
+
+#include <QBuffer>
+#include <QThread>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The packed previews take at most this much: about 2,500 previews of 1080p video at the
+// previews' size (some 25 KB each), the whole of most clips one reverses.
+constexpr qint64 kIndexBytes = 64 << 20;
+// What is known of the order of the stream's pictures, in pictures.
+constexpr int kKnownPictures = 100000;
+// JPEG at this quality shows no difference at the previews' size, at a tenth of the pixels'
+// bytes.
+constexpr int kJpegQuality = 90;
+
+PackedPreview pack(const QImage& preview) {
+    PackedPreview packed;
+    QBuffer buffer(&packed.jpeg);
+    if (!buffer.open(QIODevice::WriteOnly) || !preview.save(&buffer, "JPG", kJpegQuality))
+        packed.jpeg.clear();
+    return packed;
+}
+
+} // namespace
+
+PreviewIndex::PreviewIndex(const QString& path, const ffsourcetiming::VideoTiming& timing,
+                           int64_t frameUs)
+    : path_(path), timing_(timing), frameUs_(std::max<int64_t>(1, frameUs)),
+      thread_(QThread::create([this] { run(); })) {
+    thread_->setObjectName("preview index");
+    // SCHED_IDLE: it never takes a processor that the window, the previews' searches or a job
+    // would use.
+    thread_->start(QThread::IdlePriority);
+}
+
+PreviewIndex::~PreviewIndex() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_->wait();
+}
+
+void PreviewIndex::focus(const void* who, const PreviewPicture& wanted, QSize size) {
+    const int64_t at = wanted.last ? wanted.toUs : wanted.fromUs;
+    {
+        const std::lock_guard lock(mutex_);
+        if (size != size_) {
+            runs_.clear();
+            size_ = size;
+        }
+        const auto known = std::find_if(focuses_.begin(), focuses_.end(),
+                                        [who](const auto& f) { return f.first == who; });
+        if (known == focuses_.end())
+            focuses_.emplace_back(who, at);
+        else
+            known->second = at;
+        ++focusSerial_;
+    }
+    wake_.notify_all();
+}
+
+std::optional<PreviewIndex::Found> PreviewIndex::find(const PreviewPicture& wanted,
+                                                      QSize size) const {
+    PackedPreview packed;
+    int64_t pts = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        if (size != size_)
+            return std::nullopt;
+        const auto picture = runs_.find(wanted);
+        if (!picture || picture->preview.isNull())
+            return std::nullopt;
+        packed = picture->preview;
+        pts = picture->pts;
+    }
+    QImage preview;
+    if (!preview.loadFromData(packed.jpeg, "JPG") || preview.size() != size)
+        return std::nullopt;
+    return Found{pts, preview};
+}
+
+PreviewIndex::Holding PreviewIndex::holding() const {
+    const std::lock_guard lock(mutex_);
+    return {runs_.keptPictures(), runs_.keptBytes(), idle_};
+}
+
+QVector<int64_t> PreviewIndex::focusTimes() const {
+    QVector<int64_t> times;
+    for (const auto& f : focuses_)
+        times.append(f.second);
+    return times;
+}
+
+std::optional<IndexPlace> PreviewIndex::nextPlace(const std::vector<int64_t>& futile) const {
+    const QVector<int64_t> around = focusTimes();
+    // Once the budget is spent, only pictures nearer the previews than some held ones are worth
+    // decoding: they take those ones' place.
+    const bool full = runs_.keptBytes() > kIndexBytes - kIndexBytes / 16;
+    const int64_t farthest = runs_.farthestKept(around);
+    for (const IndexPlace& place : index_places(runs_.held(), around, frameUs_)) {
+        if (std::find(futile.begin(), futile.end(), place.seekUs) != futile.end())
+            continue;
+        if (full && place.distance >= farthest)
+            return std::nullopt;
+        return place;
+    }
+    return std::nullopt;
+}
+
+bool PreviewIndex::goOn(quint64 serial) const {
+    const std::lock_guard lock(mutex_);
+    return !stop_ && focusSerial_ == serial;
+}
+
+void PreviewIndex::run() {
+    TFFDecoder decoder;
+    if (!decoder.OpenFile(path_, timing_)) {
+        const std::lock_guard lock(mutex_);
+        idle_ = true;
+        return;
+    }
+    decoder.SetOnPicture([this](const TFFDecoder::PictureNews& news) {
+        const std::lock_guard lock(mutex_);
+        runs_.told(news);
+    });
+    // The picture decoded last, while decoding on from it adds the pictures after it.
+    std::optional<int64_t> at;
+    // Seeks that added nothing since the focus changed last.
+    std::vector<int64_t> futile;
+    quint64 plannedFor = 0;
+    for (;;) {
+        std::optional<IndexPlace> place;
+        QSize size;
+        quint64 serial = 0;
+        {
+            std::unique_lock lock(mutex_);
+            for (;;) {
+                if (stop_)
+                    return;
+                if (focusSerial_ != plannedFor) {
+                    futile.clear();
+                    plannedFor = focusSerial_;
+                }
+                if (!size_.isEmpty() && (place = nextPlace(futile)))
+                    break;
+                idle_ = true;
+                wake_.wait(lock);
+            }
+            idle_ = false;
+            size = size_;
+            serial = focusSerial_;
+        }
+        std::optional<int64_t> sought;
+        if (!place->after || place->after != at) {
+            at.reset();
+            if (!decoder.Seek(SEEK_FLAG_BACKWARD, place->seekUs)) {
+                futile.push_back(place->seekUs);
+                continue;
+            }
+            sought = place->seekUs;
+        }
+        if (fill(decoder, size, serial, at, sought) == 0)
+            futile.push_back(place->seekUs);
+    }
+}
+
+int PreviewIndex::fill(TFFDecoder& decoder, QSize size, quint64 serial, std::optional<int64_t>& at,
+                       std::optional<int64_t> sought) {
+    int kept = 0;
+    bool firstAfterSeek = sought.has_value();
+    while (goOn(serial)) {
+        if (!decoder.DecodeVideoFrame(decoder.FirstVideoStream())) {
+            if (decoder.AtStreamEnd()) {
+                const std::lock_guard lock(mutex_);
+                runs_.endsStream();
+            }
+            at.reset();
+            return kept;
+        }
+        const int64_t pts = decoder.FramePTS();
+        at = pts;
+        // The stream's first picture, met after a seek elsewhere, is known as the first only
+        // when decoded after a seek to the beginning.
+        if (std::exchange(firstAfterSeek, false) && pts <= 0 && *sought > 0) {
+            if (!decoder.Seek(SEEK_FLAG_BACKWARD, 0))
+                return kept;
+            at.reset();
+            sought = 0;
+            firstAfterSeek = true;
+            continue;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            if (runs_.kept(pts)) {
+                // Held pictures after new ones: the two stretches are linked now.
+                if (kept > 0)
+                    return kept;
+                continue;
+            }
+        }
+        QImage preview;
+        if (!decoder.CopyFrameToBitmap(preview, size))
+            return kept;
+        const PackedPreview packed = pack(preview);
+        if (packed.isNull())
+            return kept;
+        const std::lock_guard lock(mutex_);
+        if (size != size_)
+            return kept;
+        runs_.keep(pts, packed);
+        runs_.trim(kIndexBytes, kKnownPictures, focusTimes());
+        // The budget is spent on pictures nearer the previews.
+        if (!runs_.kept(pts))
+            return kept;
+        ++kept;
+    }
+    return kept;
+}
