@@ -1,30 +1,19 @@
 #include "source/preview_index.h"
 
 #include "platform/ffmpeg/ffdecoder.h"
+#include "platform/ffmpeg/ffjpeg.h"
 
-#include <QBuffer>
 #include <QThread>
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-// The packed previews take at most this much: about 2,500 previews of 1080p video at the
-// previews' size (some 25 KB each), the whole of most clips one reverses.
+// The packed previews take at most this much: some 4,000 previews of 1080p video (about 16 KB
+// each, a tenth of their pixels' bytes), the whole of most clips one reverses.
 constexpr qint64 kIndexBytes = 64 << 20;
 // What is known of the order of the stream's pictures, in pictures.
 constexpr int kKnownPictures = 100000;
-// JPEG at this quality shows no difference at the previews' size, at a tenth of the pixels'
-// bytes.
-constexpr int kJpegQuality = 90;
-
-PackedPreview pack(const QImage& preview) {
-    PackedPreview packed;
-    QBuffer buffer(&packed.jpeg);
-    if (!buffer.open(QIODevice::WriteOnly) || !preview.save(&buffer, "JPG", kJpegQuality))
-        packed.jpeg.clear();
-    return packed;
-}
 
 } // namespace
 
@@ -80,8 +69,8 @@ std::optional<PreviewIndex::Found> PreviewIndex::find(const PreviewPicture& want
         packed = picture->preview;
         pts = picture->pts;
     }
-    QImage preview;
-    if (!preview.loadFromData(packed.jpeg, "JPG") || preview.size() != size)
+    const QImage preview = ffjpeg::unpack(packed.jpeg);
+    if (preview.size() != size)
         return std::nullopt;
     return Found{pts, preview};
 }
@@ -208,7 +197,7 @@ int PreviewIndex::fill(TFFDecoder& decoder, QSize size, quint64 serial, std::opt
         QImage preview;
         if (!decoder.CopyFrameToBitmap(preview, size))
             return kept;
-        const PackedPreview packed = pack(preview);
+        const PackedPreview packed{ffjpeg::pack(preview)};
         if (packed.isNull())
             return kept;
         const std::lock_guard lock(mutex_);
