@@ -14,6 +14,9 @@ namespace {
 constexpr qint64 kIndexBytes = 64 << 20;
 // What is known of the order of the stream's pictures, in pictures.
 constexpr int kKnownPictures = 100000;
+// When the focus changes, a stretch being filled goes on for at most this many pictures, about
+// a long group of pictures, before the pictures nearer the new focus are taken up.
+constexpr int kCarryOn = 300;
 
 } // namespace
 
@@ -103,9 +106,14 @@ std::optional<IndexPlace> PreviewIndex::nextPlace(const std::vector<int64_t>& fu
     return std::nullopt;
 }
 
-bool PreviewIndex::goOn(quint64 serial) const {
+bool PreviewIndex::goOn(quint64 serial, int kept, int& carried) const {
     const std::lock_guard lock(mutex_);
-    return !stop_ && focusSerial_ == serial;
+    if (stop_)
+        return false;
+    if (focusSerial_ != serial && carried < 0)
+        carried = 0;
+    // Taken up again later, a stretch left would be decoded again from its key frame on.
+    return carried < 0 || (kept > 0 && carried++ < kCarryOn);
 }
 
 void PreviewIndex::run() {
@@ -164,7 +172,8 @@ int PreviewIndex::fill(TFFDecoder& decoder, QSize size, quint64 serial, std::opt
                        std::optional<int64_t> sought) {
     int kept = 0;
     bool firstAfterSeek = sought.has_value();
-    while (goOn(serial)) {
+    int carried = -1; // pictures decoded since the focus changed
+    while (goOn(serial, kept, carried)) {
         if (!decoder.DecodeVideoFrame(decoder.FirstVideoStream())) {
             if (decoder.AtStreamEnd()) {
                 const std::lock_guard lock(mutex_);

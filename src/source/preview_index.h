@@ -67,9 +67,10 @@ class PreviewIndex {
     std::optional<IndexPlace> nextPlace(const std::vector<int64_t>& futile) const;
     QVector<int64_t> focusTimes() const;
     // Decodes on and keeps every picture not held yet, until it meets held ones again, the
-    // stream ends, or the focus changes; how many it kept.
+    // stream ends, or the focus changes (a stretch begun goes on a little longer); how many it
+    // kept.
     // `sought`: where the decoder was sent before, when it was.
     int fill(TFFDecoder& decoder, QSize size, quint64 serial, std::optional<int64_t>& at,
              std::optional<int64_t> sought);
-    bool goOn(quint64 serial) const;
+    bool goOn(quint64 serial, int kept, int& carried) const;
 };
