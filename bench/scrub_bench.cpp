@@ -276,8 +276,8 @@ QString scrub_summary(const ScrubSeries& s) {
 QString index_summary(const ScrubBenchResult& r) {
     return QString("%1 pictures, %2 MB, %3 %4 s after loading (processor time %5 s)")
         .arg(r.indexPictures)
-        .arg(r.indexFull ? "full" : "still filling")
         .arg(double(r.indexBytes) / 1e6, 0, 'f', 1)
+        .arg(r.indexFull ? "full" : "still filling")
         .arg(r.indexSeconds, 0, 'f', 1)
         .arg(r.indexCpuSeconds, 0, 'f', 1);
 }
