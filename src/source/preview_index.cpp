@@ -5,6 +5,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -32,7 +33,7 @@ PreviewIndex::PreviewIndex(const QString& path, const ffsourcetiming::VideoTimin
 
 PreviewIndex::~PreviewIndex() {
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(focusMutex_);
         stop_ = true;
     }
     wake_.notify_all();
@@ -42,11 +43,8 @@ PreviewIndex::~PreviewIndex() {
 void PreviewIndex::focus(const void* who, const PreviewPicture& wanted, QSize size) {
     const int64_t at = wanted.last ? wanted.toUs : wanted.fromUs;
     {
-        const std::lock_guard lock(mutex_);
-        if (size != size_) {
-            runs_.clear();
-            size_ = size;
-        }
+        const std::lock_guard lock(focusMutex_);
+        size_ = size;
         const auto known = std::find_if(focuses_.begin(), focuses_.end(),
                                         [who](const auto& f) { return f.first == who; });
         if (known == focuses_.end())
@@ -63,8 +61,10 @@ std::optional<PreviewIndex::Found> PreviewIndex::find(const PreviewPicture& want
     PackedPreview packed;
     int64_t pts = 0;
     {
-        const std::lock_guard lock(mutex_);
-        if (size != size_)
+        // Held by the index's thread, the lock is let go within microseconds, unless that
+        // thread waits for a processor: then the preview searches as without the index.
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(2)) || size != runsSize_)
             return std::nullopt;
         const auto picture = runs_.find(wanted);
         if (!picture || picture->preview.isNull())
@@ -83,15 +83,16 @@ PreviewIndex::Holding PreviewIndex::holding() const {
     return {runs_.keptPictures(), runs_.keptBytes(), idle_};
 }
 
-QVector<int64_t> PreviewIndex::focusTimes() const {
-    QVector<int64_t> times;
+PreviewIndex::Focus PreviewIndex::focusNow() const {
+    const std::lock_guard lock(focusMutex_);
+    Focus now{{}, size_, focusSerial_, stop_};
     for (const auto& f : focuses_)
-        times.append(f.second);
-    return times;
+        now.times.append(f.second);
+    return now;
 }
 
-std::optional<IndexPlace> PreviewIndex::nextPlace(const std::vector<int64_t>& futile) const {
-    const QVector<int64_t> around = focusTimes();
+std::optional<IndexPlace> PreviewIndex::nextPlace(const QVector<int64_t>& around,
+                                                  const std::vector<int64_t>& futile) const {
     // Once the budget is spent, only pictures nearer the previews than some held ones are worth
     // decoding: they take those ones' place.
     const bool full = runs_.keptBytes() > kIndexBytes - kIndexBytes / 16;
@@ -107,10 +108,10 @@ std::optional<IndexPlace> PreviewIndex::nextPlace(const std::vector<int64_t>& fu
 }
 
 bool PreviewIndex::goOn(quint64 serial, int kept, int& carried) const {
-    const std::lock_guard lock(mutex_);
-    if (stop_)
+    const Focus now = focusNow();
+    if (now.stop)
         return false;
-    if (focusSerial_ != serial && carried < 0)
+    if (now.serial != serial && carried < 0)
         carried = 0;
     // Taken up again later, a stretch left would be decoded again from its key frame on.
     return carried < 0 || (kept > 0 && carried++ < kCarryOn);
@@ -119,7 +120,6 @@ bool PreviewIndex::goOn(quint64 serial, int kept, int& carried) const {
 void PreviewIndex::run() {
     TFFDecoder decoder;
     if (!decoder.OpenFile(path_, timing_)) {
-        const std::lock_guard lock(mutex_);
         idle_ = true;
         return;
     }
@@ -133,26 +133,29 @@ void PreviewIndex::run() {
     std::vector<int64_t> futile;
     quint64 plannedFor = 0;
     for (;;) {
+        const Focus focus = focusNow();
+        if (focus.stop)
+            return;
+        if (focus.serial != plannedFor) {
+            futile.clear();
+            plannedFor = focus.serial;
+        }
         std::optional<IndexPlace> place;
-        QSize size;
-        quint64 serial = 0;
-        {
-            std::unique_lock lock(mutex_);
-            for (;;) {
-                if (stop_)
-                    return;
-                if (focusSerial_ != plannedFor) {
-                    futile.clear();
-                    plannedFor = focusSerial_;
-                }
-                if (!size_.isEmpty() && (place = nextPlace(futile)))
-                    break;
-                idle_ = true;
-                wake_.wait(lock);
+        if (!focus.size.isEmpty()) {
+            const std::lock_guard lock(mutex_);
+            // Another size: the pictures held are of no use.
+            if (focus.size != runsSize_) {
+                runs_.clear();
+                runsSize_ = focus.size;
             }
+            place = nextPlace(focus.times, futile);
+        }
+        if (!place) {
+            std::unique_lock lock(focusMutex_);
+            idle_ = true;
+            wake_.wait(lock, [&] { return stop_ || focusSerial_ != plannedFor; });
             idle_ = false;
-            size = size_;
-            serial = focusSerial_;
+            continue;
         }
         std::optional<int64_t> sought;
         if (!place->after || place->after != at) {
@@ -163,7 +166,7 @@ void PreviewIndex::run() {
             }
             sought = place->seekUs;
         }
-        if (fill(decoder, size, serial, at, sought) == 0)
+        if (fill(decoder, focus.size, focus.serial, at, sought) == 0)
             futile.push_back(place->seekUs);
     }
 }
@@ -209,11 +212,12 @@ int PreviewIndex::fill(TFFDecoder& decoder, QSize size, quint64 serial, std::opt
         const PackedPreview packed{ffjpeg::pack(preview)};
         if (packed.isNull())
             return kept;
+        const QVector<int64_t> around = focusNow().times;
         const std::lock_guard lock(mutex_);
-        if (size != size_)
+        if (size != runsSize_)
             return kept;
         runs_.keep(pts, packed);
-        runs_.trim(kIndexBytes, kKnownPictures, focusTimes());
+        runs_.trim(kIndexBytes, kKnownPictures, around);
         // The budget is spent on pictures nearer the previews.
         if (!runs_.kept(pts))
             return kept;

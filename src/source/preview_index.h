@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -55,17 +56,32 @@ class PreviewIndex {
     int64_t frameUs_;
     std::unique_ptr<QThread> thread_;
 
-    mutable std::mutex mutex_;
+    // What the previews show, which they set and the index's thread reads. The previews never
+    // wait for the index's thread, which may wait long for a processor while it holds a lock.
+    mutable std::mutex focusMutex_;
     std::condition_variable wake_;
-    bool stop_ = false, idle_ = false;
+    bool stop_ = false;
     QSize size_;
     std::vector<std::pair<const void*, int64_t>> focuses_;
     quint64 focusSerial_ = 0; // counts the changes of focus
+    std::atomic<bool> idle_ = false;
+
+    // The pictures held, at `runsSize_`: the previews look into them only when they get the
+    // lock at once.
+    mutable std::timed_mutex mutex_;
+    QSize runsSize_;
     PictureRuns<PackedPreview> runs_;
 
+    struct Focus {
+        QVector<int64_t> times;
+        QSize size;
+        quint64 serial = 0;
+        bool stop = false;
+    };
+    Focus focusNow() const;
     void run();
-    std::optional<IndexPlace> nextPlace(const std::vector<int64_t>& futile) const;
-    QVector<int64_t> focusTimes() const;
+    std::optional<IndexPlace> nextPlace(const QVector<int64_t>& around,
+                                        const std::vector<int64_t>& futile) const;
     // Decodes on and keeps every picture not held yet, until it meets held ones again, the
     // stream ends, or the focus changes (a stretch begun goes on a little longer); how many it
     // kept.
