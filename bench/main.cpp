@@ -68,13 +68,16 @@ void run_scrub(RunResults& results) {
         r = run_scrub_bench(clip, kRandomSteps);
     if (r.ok) {
         say(QString("  %1 frames").arg(r.frames));
-        say("  random positions to the exact frame: " + scrub_summary(r.random));
+        say("  random positions to the exact frame: " + scrub_summary(r.random) +
+            QString("; %1 from the index").arg(r.randomIndexed));
         say("  one frame ahead: " + scrub_summary(r.stepAhead));
         say("  one frame back: " + scrub_summary(r.stepBack));
         say("  thirty frames back in a row, one at a time: " + scrub_summary(r.stepBackRun));
         say("  drag at 30 positions a second, per position: " + drag_summary(r));
         say("  drag stopped to the exact frame: " + scrub_summary(r.dragRest));
         say("  the longest the window's event loop did not run: " + block_summary(r));
+        say("  the index, loaded anew and left alone: " + index_summary(r));
+        say("  then random positions to the exact frame: " + scrub_summary(r.randomIndexFull));
     } else {
         say("  failed: " + r.error);
     }

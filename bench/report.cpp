@@ -223,10 +223,11 @@ QString markdown_report(const RunResults& results) {
     if (const auto& s = results.scrub) {
         if (s->ok) {
             const QString clip = QString(" (%1 frames)").arg(s->frames);
-            other += row({QString("previews: slider to the exact frame, %1 random positions")
-                                  .arg(s->random.seconds.size() + s->random.missed) +
-                              clip,
-                          scrub_summary(s->random)});
+            other += row(
+                {QString("previews: slider to the exact frame, %1 random positions")
+                         .arg(s->random.seconds.size() + s->random.missed) +
+                     clip,
+                 scrub_summary(s->random) + QString("; %1 from the index").arg(s->randomIndexed)});
             other += row({"previews: one frame ahead", scrub_summary(s->stepAhead)});
             other += row({"previews: one frame back", scrub_summary(s->stepBack)});
             other += row({"previews: thirty frames back in a row, one at a time",
@@ -238,6 +239,10 @@ QString markdown_report(const RunResults& results) {
             other += row({"previews: drag stopped to the exact frame", scrub_summary(s->dragRest)});
             other += row(
                 {"previews: the longest the window's event loop did not run", block_summary(*s)});
+            other +=
+                row({"previews: the index of the clip loaded anew, left alone", index_summary(*s)});
+            other += row({"previews: then slider to the exact frame, the same random positions",
+                          scrub_summary(s->randomIndexFull)});
         } else {
             other += row({"previews", "failed: " + s->error});
         }

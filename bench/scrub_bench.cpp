@@ -1,6 +1,7 @@
 #include "scrub_bench.h"
 
 #include "../tests/window_fixture.h"
+#include "cpu_time.h"
 #include "stats.h"
 
 #include "job/reverse_rules.h"
@@ -45,6 +46,7 @@ class EventLoopWatch : public QObject {
     double longest_ = 0;
 };
 constexpr qint64 kGiveUpNs = 20'000'000'000; // a search this long counts as never ending
+constexpr qint64 kIndexGiveUpNs = 120'000'000'000;
 
 double seconds_since(const QElapsedTimer& clock, qint64 fromNs) {
     return double(clock.nsecsElapsed() - fromNs) / 1e9;
@@ -201,6 +203,7 @@ ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps) {
         while (value == m.split_end->Value())
             value = position(generator);
         scrub.timed(r.random, true, [&] { m.split_end->SetValue(value); });
+        r.randomIndexed += PreviewSearches::of(m).feed(m.image_end).shownFromIndex();
     }
 
     // Frame steps from a few places: ahead through a stretch far from any key frame, back.
@@ -227,8 +230,36 @@ ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps) {
 
     r.longestBlock = watch.longest();
     r.ok = scrub.exact(false) && w.dialogs.messages.isEmpty();
-    if (!r.ok)
+    if (!r.ok) {
         r.error = "the start preview did not show its exact frame " + w.dialogs.texts().join("; ");
+        return r;
+    }
+
+    // The clip loaded anew, its index left to fill, then the same jumps.
+    QElapsedTimer filling;
+    filling.start();
+    const double cpuBefore = cpu_times().self;
+    m.load_videofile(clip);
+    const std::shared_ptr<PreviewIndex> index = PreviewSearches::of(m).index();
+    scrub.settle();
+    while (!index->holding().idle && filling.nsecsElapsed() < kIndexGiveUpNs) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    r.indexSeconds = double(filling.nsecsElapsed()) / 1e9;
+    r.indexCpuSeconds = cpu_times().self - cpuBefore;
+    const PreviewIndex::Holding held = index->holding();
+    r.indexFull = held.idle;
+    r.indexPictures = held.pictures;
+    r.indexBytes = held.bytes;
+    std::mt19937 again(20240611);
+    for (int i = 0; i < randomSteps; ++i) {
+        int value = position(again);
+        while (value == m.split_end->Value())
+            value = position(again);
+        scrub.timed(r.randomIndexFull, true, [&] { m.split_end->SetValue(value); });
+    }
     return r;
 }
 
@@ -240,6 +271,15 @@ QString scrub_summary(const ScrubSeries& s) {
     if (s.missed > 0)
         text += QString("; %1 of %2 never exact").arg(s.missed).arg(s.missed + s.seconds.size());
     return text;
+}
+
+QString index_summary(const ScrubBenchResult& r) {
+    return QString("%1 pictures, %2 MB, %3 %4 s after loading (processor time %5 s)")
+        .arg(r.indexPictures)
+        .arg(double(r.indexBytes) / 1e6, 0, 'f', 1)
+        .arg(r.indexFull ? "full" : "still filling")
+        .arg(r.indexSeconds, 0, 'f', 1)
+        .arg(r.indexCpuSeconds, 0, 'f', 1);
 }
 
 QString block_summary(const ScrubBenchResult& r) {

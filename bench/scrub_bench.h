@@ -26,6 +26,14 @@ struct ScrubBenchResult {
     int dragSteps = 0;       // positions the drag went through
     ScrubSeries dragRest;    // from the thumb's stop (held still, then let go) to the exact frame
     double longestBlock = 0; // seconds: the longest the event loop did not run, over the case
+    int randomIndexed = 0;   // of `random`, the jumps answered from the file's index
+    // The index of the clip loaded anew, the previews left alone: what it holds once it has
+    // nothing more to do, and how long that took, wall and processor time.
+    bool indexFull = false; // it had nothing more to do
+    int indexPictures = 0;
+    qint64 indexBytes = 0;
+    double indexSeconds = 0, indexCpuSeconds = 0;
+    ScrubSeries randomIndexFull; // then split_end set to random positions
 };
 
 ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps);
@@ -34,3 +42,5 @@ ScrubBenchResult run_scrub_bench(const QString& clip, int randomSteps);
 QString scrub_summary(const ScrubSeries& s);
 QString drag_summary(const ScrubBenchResult& r);
 QString block_summary(const ScrubBenchResult& r);
+// "900 pictures, 13.6 MB, full 9.8 s after loading (processor time 14.1 s)".
+QString index_summary(const ScrubBenchResult& r);

@@ -3,6 +3,7 @@
 #include "common/helpers_rules.h"
 #include "fixtures.h"
 #include "platform/ffmpeg/ffdecoder.h"
+#include "platform/ffmpeg/ffjpeg.h"
 #include "quadrant_clips.h"
 
 #include <QDir>
@@ -160,6 +161,9 @@ class TestDecoder : public QObject {
     Q_OBJECT
 
   private slots:
+    void packedPicturesKeepTheirColours_data();
+    void packedPicturesKeepTheirColours();
+    void packedGarbageIsNoPicture();
     void initTestCase() {
         clips();
         quadrant_clips();
@@ -786,6 +790,43 @@ void TestDecoder::picturesWithoutTimesAreCounted() {
         QCOMPARE(shown_frame(decoder), k);
         QCOMPARE(decoder.FramePTS(), qint64(k) * 40000);
     }
+}
+
+// Sharp colour edges, where packing with halved colour resolution goes wrong by far more than
+// the tolerance, at even and odd sizes.
+void TestDecoder::packedPicturesKeepTheirColours_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("stripe"); // pixels
+    QTest::newRow("columns of one pixel") << QSize(64, 48) << 1;
+    QTest::newRow("odd size, stripes of three") << QSize(333, 187) << 3;
+}
+
+void TestDecoder::packedPicturesKeepTheirColours() {
+    QFETCH(QSize, size);
+    QFETCH(int, stripe);
+    const QRgb colours[] = {qRgb(230, 20, 20), qRgb(20, 20, 230), qRgb(20, 200, 40),
+                            qRgb(250, 250, 250)};
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, colours[(x / stripe + y / 8) % 4]);
+    const QImage unpacked = ffjpeg::unpack(ffjpeg::pack(picture));
+    QCOMPARE(unpacked.size(), size);
+    QCOMPARE(unpacked.format(), QImage::Format_RGB32);
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = picture.pixel(x, y), b = unpacked.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    QVERIFY2(worst <= 24, qPrintable(QString("off by %1").arg(worst)));
+}
+
+void TestDecoder::packedGarbageIsNoPicture() {
+    QVERIFY(ffjpeg::pack(QImage()).isEmpty());
+    QVERIFY(ffjpeg::unpack(QByteArray()).isNull());
+    QVERIFY(ffjpeg::unpack(QByteArray("not a picture at all")).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestDecoder)

@@ -2,9 +2,11 @@
 // the slider, the frame shown is the one at the slider's time, the one a job over the same
 // segment writes first (the start) or last (the end).
 #include "fixtures.h"
+#include "numbered_media.h"
 #include "window_fixture.h"
 
 #include "common/helpers.h"
+#include "common/helpers_rules.h"
 #include "platform/widgets/rxslider.h"
 
 #include <QLabel>
@@ -59,6 +61,22 @@ void drag(TRxSlider* s, const QVector<int>& values) {
 
 enum class Move { Slider, Step, Click, Drag };
 
+// The number shown by the picture of a numbered source of `frame`'s size in `preview`.
+int number_shown(TPicture* preview, QSize frame) {
+    const QImage canvas = preview->Canvas().toImage();
+    const Edges e =
+        fit_rect({0, 0, frame.width(), frame.height()}, {0, 0, canvas.width(), canvas.height()});
+    return numbered::number_in(canvas.copy(e.left, e.top, e.right - e.left, e.bottom - e.top));
+}
+
+// Waits until the index of the loaded file holds its `pictures` pictures and has nothing more to
+// do.
+void wait_for_index(Tmain& m, int pictures) {
+    const std::shared_ptr<PreviewIndex> index = PreviewSearches::of(m).index();
+    QVERIFY(index);
+    QTRY_VERIFY_WITH_TIMEOUT(index->holding().idle && index->holding().pictures == pictures, 60000);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Move)
@@ -68,6 +86,10 @@ class PreviewTest : public QObject {
     QString folder, clip;
     QVector<double> lumas; // of the clip's frames
     QString caption;       // of the last enlarged view
+    // Numbered sources of 100 pictures: 25 a second with key frames at 0 and 50 and B pictures
+    // between, the same at 50 a second, and a raw stream, without times of its own.
+    QString numbered25, numbered50, numberedRaw;
+    const QSize numberedSize{160, 120};
 
     int shown(const QImage& image) const { return nearest(lumas, mean_grey(image)); }
     int shownIn(TPicture* preview) const {
@@ -127,6 +149,15 @@ class PreviewTest : public QObject {
                                     .grain = true});
         lumas = fixtures::frame_lumas(clip);
         QCOMPARE(lumas.size(), 50);
+        const QStringList h264{"-c:v", "libx264", "-g",           "50",
+                               "-bf",  "2",       "-x264-params", "scenecut=0"};
+        numbered25 = numbered::make_source(
+            folder, {.name = "numbered 25.mp4", .codecs = h264, .fps = 25, .soundTo = 0});
+        numbered50 = numbered::make_source(
+            folder,
+            {.name = "numbered 50.mp4", .codecs = h264, .fps = 50, .seconds = 2, .soundTo = 0});
+        numberedRaw = numbered::make_source(
+            folder, {.name = "numbered.h264", .codecs = h264, .fps = 25, .soundTo = 0});
     }
 
     void thePreviewShowsTheFrameAtTheSlider_data() {
@@ -238,6 +269,69 @@ class PreviewTest : public QObject {
         stepsBack(8, 0);
         stepsBack(30, 22);
         QCOMPARE(decodedByTheWindow, 0);
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    // Once the file's index holds every picture, a preview moved to a picture its own decoder
+    // never met shows it from the index: the stream's first and last pictures, key frames and
+    // the pictures before them, B pictures. Slider values are picture numbers here.
+    void theIndexShowsTheExactPicture_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::newRow("the last picture at the start") << 99 << 100;
+        QTest::newRow("the first picture at the end") << 0 << 1;
+        QTest::newRow("a key frame, and one at the end") << 50 << 51;
+        QTest::newRow("before key frames") << 49 << 50;
+        QTest::newRow("B pictures across a key frame") << 37 << 64;
+    }
+
+    void theIndexShowsTheExactPicture() {
+        QFETCH(int, start);
+        QFETCH(int, end);
+        Windows w;
+        Tmain& m = *w.main;
+        m.load_videofile(numbered25);
+        QCOMPARE(m.split_end->MaxValue(), 100);
+        wait_for_index(m, 100);
+        m.split_end->SetValue(end);
+        m.split_begin->SetValue(start);
+        settle_previews(m);
+        PreviewSearches& previews = PreviewSearches::of(m);
+        // The pictures shown first, at 0 and 100, were searched for.
+        if (start != 0)
+            QVERIFY(previews.feed(m.Image_start).shownFromIndex());
+        if (end != 100)
+            QVERIFY(previews.feed(m.image_end).shownFromIndex());
+        QCOMPARE(number_shown(m.Image_start, numberedSize), start);
+        QCOMPARE(number_shown(m.image_end, numberedSize), end - 1);
+        QCOMPARE(previews.feed(m.Image_start).shownTime(), std::optional<int64_t>(start * 40000));
+        QVERIFY(w.dialogs.messages.isEmpty());
+    }
+
+    // Loading another file frees the index of the one before, and the new file's index shows
+    // the new file's pictures: the one before shows half their numbers at the same times.
+    void anotherFileDropsTheIndex() {
+        Windows w;
+        Tmain& m = *w.main;
+        m.load_videofile(numbered25);
+        wait_for_index(m, 100);
+        const std::weak_ptr<PreviewIndex> before = PreviewSearches::of(m).index();
+        m.load_videofile(numbered50);
+        QTRY_VERIFY(before.expired());
+        wait_for_index(m, 100);
+        m.split_end->SetValue(71);
+        m.split_begin->SetValue(30);
+        settle_previews(m);
+        for (TPicture* preview : {m.Image_start, m.image_end})
+            QVERIFY(PreviewSearches::of(m).feed(preview).shownFromIndex());
+        QCOMPARE(number_shown(m.Image_start, numberedSize), 30);
+        QCOMPARE(number_shown(m.image_end, numberedSize), 70);
+        // A stream without times of its own has no index; its previews are searched for.
+        m.load_videofile(numberedRaw);
+        QVERIFY(!PreviewSearches::of(m).index());
+        m.split_begin->SetValue(30);
+        settle_previews(m);
+        QCOMPARE(number_shown(m.Image_start, numberedSize), 30);
         QVERIFY(w.dialogs.messages.isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "source/cutrange_rules.h"
 #include "source/loading_rules.h"
+#include "source/preview_index_rules.h"
 #include "source/preview_runs_rules.h"
 
 #include <QSet>
@@ -9,6 +10,8 @@
 Q_DECLARE_METATYPE(FrameCountInput)
 Q_DECLARE_METATYPE(FrameRate)
 Q_DECLARE_METATYPE(SliderState)
+Q_DECLARE_METATYPE(QVector<HeldSpan>)
+Q_DECLARE_METATYPE(QVector<IndexPlace>)
 
 class TestRulesSource : public QObject {
     Q_OBJECT
@@ -39,6 +42,8 @@ class TestRulesSource : public QObject {
     void previewPicture();
     void pictureOfRun_data();
     void pictureOfRun();
+    void indexPlaces_data();
+    void indexPlaces();
 };
 
 namespace {
@@ -428,6 +433,52 @@ void TestRulesSource::pictureOfRun() {
     QFETCH(int, index);
     const QVector<int64_t> run(times.begin(), times.end());
     QCOMPARE(picture_of_run(run, fromStart, toEnd, PreviewPicture{from, to, last, from}), index);
+}
+
+// Pictures every 40 ms; the times are in milliseconds here, turned into microseconds below.
+void TestRulesSource::indexPlaces_data() {
+    QTest::addColumn<QVector<HeldSpan>>("spans");
+    QTest::addColumn<QVector<qint64>>("focuses");
+    QTest::addColumn<QVector<IndexPlace>>("places");
+    using Spans = QVector<HeldSpan>;
+    using Places = QVector<IndexPlace>;
+    QTest::newRow("nothing held: from the key frame before each focus")
+        << Spans{} << QVector<qint64>{0, 9960} << Places{{0, 0, {}}, {9960, 0, {}}};
+    QTest::newRow("a focus inside a span: on from its last picture, and before its first")
+        << Spans{{4000, 6000, false, false}} << QVector<qint64>{5000}
+        << Places{{6000, 1000, 6000}, {3960, 1000, {}}};
+    QTest::newRow("the nearer end first")
+        << Spans{{4000, 6000, false, false}} << QVector<qint64>{5800}
+        << Places{{6000, 200, 6000}, {3960, 1800, {}}};
+    QTest::newRow("a span from the stream's first picture: only on from its last")
+        << Spans{{0, 2000, true, false}} << QVector<qint64>{0} << Places{{2000, 2000, 2000}};
+    QTest::newRow("a focus past the stream's last picture lies within its span")
+        << Spans{{8000, 9960, false, true}} << QVector<qint64>{10000} << Places{{7960, 2000, {}}};
+    QTest::newRow("a focus between spans: at the focus")
+        << Spans{{0, 2000, true, false}, {8000, 9960, false, true}} << QVector<qint64>{5000}
+        << Places{{5000, 0, {}}};
+    QTest::newRow("two focuses, the nearer place first, the same place once")
+        << Spans{{0, 2000, true, false}, {8000, 9960, false, true}}
+        << QVector<qint64>{1500, 9000, 1000} << Places{{2000, 500, 2000}, {7960, 1000, {}}};
+    QTest::newRow("everything held")
+        << Spans{{0, 9960, true, true}} << QVector<qint64>{0, 9960} << Places{};
+    QTest::newRow("no focus yet") << Spans{} << QVector<qint64>{} << Places{};
+}
+
+void TestRulesSource::indexPlaces() {
+    QFETCH(QVector<HeldSpan>, spans);
+    QFETCH(QVector<qint64>, focuses);
+    QFETCH(QVector<IndexPlace>, places);
+    const auto us = [](int64_t ms) { return ms * 1000; };
+    for (HeldSpan& s : spans)
+        s = {us(s.first), us(s.last), s.closedBefore, s.closedAfter};
+    QVector<int64_t> at;
+    for (qint64 f : focuses)
+        at.append(us(f));
+    for (IndexPlace& p : places)
+        p = {us(p.seekUs), us(p.distance),
+             p.after ? std::optional<int64_t>(us(*p.after)) : std::nullopt};
+    QCOMPARE(index_places(spans, at, us(40)), places);
 }
 
 QTEST_APPLESS_MAIN(TestRulesSource)

@@ -67,6 +67,7 @@ void PreviewFeed::show(const PreviewPicture& wanted, bool dragging) {
         draw(found_->picture);
         drawnSerial_ = serial_;
         drawnFound_ = true;
+        drawnIndexed_ = found_->indexed;
         pending_ = false;
         emit changed();
         return;
@@ -89,8 +90,9 @@ void PreviewFeed::answered(const PreviewAnswer& answer) {
         draw(answer.preview);
         drawnSerial_ = answer.serial;
         drawnFound_ = answer.found;
+        drawnIndexed_ = answer.indexed;
         if (answer.found)
-            found_ = Found{answer.wanted, answer.preview, answer.pts};
+            found_ = Found{answer.wanted, answer.preview, answer.pts, answer.indexed};
     }
     if (!answer.full.isNull())
         full_ = Found{answer.wanted, answer.full, answer.pts};

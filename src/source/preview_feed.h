@@ -27,6 +27,8 @@ class PreviewFeed : public QObject {
     bool pending() const { return pending_; }
     // The picture shown when it is the one asked for last, found by a search; its time.
     std::optional<int64_t> shownTime() const;
+    // That picture came from the file's index.
+    bool shownFromIndex() const { return shownTime() && drawnIndexed_; }
 
     struct Full {
         QImage picture;
@@ -50,6 +52,7 @@ class PreviewFeed : public QObject {
         PreviewPicture wanted;
         QImage picture;
         int64_t pts = 0;
+        bool indexed = false;
     };
     TPicture* preview_;
     QThread thread_;
@@ -65,6 +68,7 @@ class PreviewFeed : public QObject {
     quint64 endedSerial_ = 0; // the newest request answered to the end
     bool pending_ = false;
     bool drawnFound_ = false; // the picture drawn last is `found_`
+    bool drawnIndexed_ = false;
     std::optional<Found> found_, full_;
 
     void post(const PreviewRequest& request);

@@ -5,7 +5,19 @@
 #include <algorithm>
 #include <limits>
 
-std::optional<std::pair<int, int>> PreviewRuns::locate(int64_t pts) const {
+namespace {
+
+int64_t nearest(const QVector<int64_t>& around, int64_t us) {
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (int64_t at : around)
+        best = std::min<int64_t>(best, std::llabs(us - at));
+    return best;
+}
+
+} // namespace
+
+template <class Kept>
+std::optional<std::pair<int, int>> PictureRuns<Kept>::locate(int64_t pts) const {
     for (int r = 0; r < int(runs_.size()); ++r) {
         const QVector<Entry>& entries = runs_[r].entries;
         const auto at = std::lower_bound(entries.begin(), entries.end(), pts,
@@ -16,7 +28,7 @@ std::optional<std::pair<int, int>> PreviewRuns::locate(int64_t pts) const {
     return std::nullopt;
 }
 
-void PreviewRuns::told(const TFFDecoder::PictureNews& news) {
+template <class Kept> void PictureRuns<Kept>::told(const TFFDecoder::PictureNews& news) {
     if (!news.follows || run_ < 0) {
         startRun(news);
         return;
@@ -41,7 +53,7 @@ void PreviewRuns::told(const TFFDecoder::PictureNews& news) {
     append(news);
 }
 
-void PreviewRuns::startRun(const TFFDecoder::PictureNews& news) {
+template <class Kept> void PictureRuns<Kept>::startRun(const TFFDecoder::PictureNews& news) {
     if (const auto found = locate(news.pts)) {
         std::tie(run_, at_) = *found;
         if (news.first && at_ == 0)
@@ -58,7 +70,7 @@ void PreviewRuns::startRun(const TFFDecoder::PictureNews& news) {
 
 // Adds the picture after the last one of the run told of last. A run that holds it already
 // continues this one: the two become one, with the previews either kept.
-void PreviewRuns::append(const TFFDecoder::PictureNews& news) {
+template <class Kept> void PictureRuns<Kept>::append(const TFFDecoder::PictureNews& news) {
     const auto other = locate(news.pts);
     Run& into = runs_[run_];
     if (!other) {
@@ -94,7 +106,7 @@ void PreviewRuns::append(const TFFDecoder::PictureNews& news) {
     removeRun(other->first);
 }
 
-void PreviewRuns::removeRun(int index) {
+template <class Kept> void PictureRuns<Kept>::removeRun(int index) {
     for (const Entry& e : runs_[index].entries)
         bytes_ -= e.preview.sizeInBytes();
     runs_.removeAt(index);
@@ -104,12 +116,12 @@ void PreviewRuns::removeRun(int index) {
         --run_;
 }
 
-void PreviewRuns::endsStream() {
+template <class Kept> void PictureRuns<Kept>::endsStream() {
     if (run_ >= 0 && at_ == int(runs_[run_].entries.size()) - 1)
         runs_[run_].toEnd = true;
 }
 
-void PreviewRuns::keep(int64_t pts, const QImage& preview) {
+template <class Kept> void PictureRuns<Kept>::keep(int64_t pts, const Kept& preview) {
     const auto found = locate(pts);
     if (!found)
         return;
@@ -118,12 +130,14 @@ void PreviewRuns::keep(int64_t pts, const QImage& preview) {
     entry.preview = preview;
 }
 
-bool PreviewRuns::kept(int64_t pts) const {
+template <class Kept> bool PictureRuns<Kept>::kept(int64_t pts) const {
     const auto found = locate(pts);
     return found && !runs_[found->first].entries[found->second].preview.isNull();
 }
 
-std::optional<PreviewRuns::Picture> PreviewRuns::find(const PreviewPicture& wanted) const {
+template <class Kept>
+std::optional<typename PictureRuns<Kept>::Picture>
+PictureRuns<Kept>::find(const PreviewPicture& wanted) const {
     for (const Run& run : runs_) {
         QVector<int64_t> times;
         times.reserve(run.entries.size());
@@ -136,31 +150,36 @@ std::optional<PreviewRuns::Picture> PreviewRuns::find(const PreviewPicture& want
     return std::nullopt;
 }
 
-void PreviewRuns::clear() {
+template <class Kept> void PictureRuns<Kept>::clear() {
     runs_.clear();
     run_ = at_ = -1;
     bytes_ = 0;
 }
 
-int64_t PreviewRuns::distance(const Run& run, int64_t us) const {
+template <class Kept>
+int64_t PictureRuns<Kept>::distance(const Run& run, const QVector<int64_t>& around) const {
     const int64_t first = run.entries.front().pts, last = run.entries.back().pts;
-    return us < first ? first - us : us > last ? us - last : 0;
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (int64_t us : around)
+        best = std::min(best, us < first ? first - us : us > last ? us - last : 0);
+    return best;
 }
 
-void PreviewRuns::trim(qint64 bytes, int pictures, int64_t aroundUs) {
+template <class Kept>
+void PictureRuns<Kept>::trim(qint64 bytes, int pictures, const QVector<int64_t>& around) {
     while (bytes_ > bytes) {
         Entry* farthest = nullptr;
         int64_t far = -1;
         for (Run& run : runs_)
             for (Entry& e : run.entries)
-                if (!e.preview.isNull() && std::llabs(e.pts - aroundUs) > far) {
-                    far = std::llabs(e.pts - aroundUs);
+                if (!e.preview.isNull() && nearest(around, e.pts) > far) {
+                    far = nearest(around, e.pts);
                     farthest = &e;
                 }
         if (!farthest)
             break;
         bytes_ -= farthest->preview.sizeInBytes();
-        farthest->preview = QImage();
+        farthest->preview = Kept();
     }
     qsizetype held = 0;
     for (const Run& run : runs_)
@@ -169,8 +188,8 @@ void PreviewRuns::trim(qint64 bytes, int pictures, int64_t aroundUs) {
         int farthest = -1;
         int64_t far = -1;
         for (int r = 0; r < int(runs_.size()); ++r)
-            if (r != run_ && distance(runs_[r], aroundUs) > far) {
-                far = distance(runs_[r], aroundUs);
+            if (r != run_ && distance(runs_[r], around) > far) {
+                far = distance(runs_[r], around);
                 farthest = r;
             }
         if (farthest < 0)
@@ -179,3 +198,44 @@ void PreviewRuns::trim(qint64 bytes, int pictures, int64_t aroundUs) {
         removeRun(farthest);
     }
 }
+
+template <class Kept>
+int64_t PictureRuns<Kept>::farthestKept(const QVector<int64_t>& around) const {
+    int64_t far = -1;
+    for (const Run& run : runs_)
+        for (const Entry& e : run.entries)
+            if (!e.preview.isNull())
+                far = std::max(far, nearest(around, e.pts));
+    return far;
+}
+
+template <class Kept> int PictureRuns<Kept>::keptPictures() const {
+    int pictures = 0;
+    for (const Run& run : runs_)
+        pictures += int(std::count_if(run.entries.begin(), run.entries.end(),
+                                      [](const Entry& e) { return !e.preview.isNull(); }));
+    return pictures;
+}
+
+template <class Kept> QVector<HeldSpan> PictureRuns<Kept>::held() const {
+    QVector<HeldSpan> spans;
+    for (const Run& run : runs_) {
+        const auto n = int(run.entries.size());
+        for (int i = 0; i < n;) {
+            if (run.entries[i].preview.isNull()) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j + 1 < n && !run.entries[j + 1].preview.isNull())
+                ++j;
+            spans.append({run.entries[i].pts, run.entries[j].pts, i == 0 && run.fromStart,
+                          j == n - 1 && run.toEnd});
+            i = j + 1;
+        }
+    }
+    return spans;
+}
+
+template class PictureRuns<QImage>;
+template class PictureRuns<PackedPreview>;

@@ -61,6 +61,11 @@ void PreviewSearches::open(const TFFDecoder& source) {
     opened.ownTimes = video.OwnTimes;
     opened.frameUs = grid_time(1, job_frame_rate(video));
     opened.frameSize = QSize(video.Width, video.Height);
+    // The index of the file before is freed once the previews' workers have let it go.
+    index_.reset();
+    if (opened.ownTimes)
+        index_ = std::make_shared<PreviewIndex>(opened.path, opened.timing, opened.frameUs);
+    opened.index = index_;
     askedLast_ = nullptr;
     for (PreviewFeed* feed : {start_, end_})
         feed->open(opened);
@@ -68,6 +73,7 @@ void PreviewSearches::open(const TFFDecoder& source) {
 
 void PreviewSearches::close() {
     askedLast_ = nullptr;
+    index_.reset();
     for (PreviewFeed* feed : {start_, end_})
         feed->close();
 }

@@ -41,6 +41,8 @@ class PreviewSearches : public QObject {
     PreviewFeed& feed(TPicture* preview) const;
     // The preview whose picture was asked for last; none before the first.
     TPicture* askedLast() const { return askedLast_; }
+    // The loaded file's index of previews; none without a file or without times of its own.
+    std::shared_ptr<PreviewIndex> index() const { return index_; }
 
   signals:
     void changed();
@@ -51,4 +53,5 @@ class PreviewSearches : public QObject {
     PreviewFeed* start_;
     PreviewFeed* end_;
     TPicture* askedLast_ = nullptr;
+    std::shared_ptr<PreviewIndex> index_;
 };

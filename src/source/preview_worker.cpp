@@ -39,6 +39,7 @@ void PreviewWorker::open(const PreviewSource& source) {
 
 void PreviewWorker::close() {
     decoder_.reset();
+    source_ = PreviewSource();
     runs_.clear();
     kept_.clear();
     asked_.reset();
@@ -49,6 +50,8 @@ void PreviewWorker::ask(const PreviewRequest& request) {
     asked_ = request;
     searching_ = false;
     keptSize_ = request.size;
+    if (source_.index)
+        source_.index->focus(this, request.wanted, request.size);
     schedule();
 }
 
@@ -76,7 +79,7 @@ void PreviewWorker::turn() {
     }
     if (asked_) {
         const PreviewRequest r = *asked_;
-        if (!searching_ && !r.full && answerFromRuns(r)) {
+        if (!searching_ && !r.full && (answerFromRuns(r) || answerFromIndex(r))) {
             asked_.reset();
         } else {
             if (!searching_) {
@@ -148,6 +151,19 @@ bool PreviewWorker::answerFromRuns(const PreviewRequest& r) {
     return true;
 }
 
+bool PreviewWorker::answerFromIndex(const PreviewRequest& r) {
+    if (!source_.index)
+        return false;
+    const std::optional<PreviewIndex::Found> found = source_.index->find(r.wanted, r.size);
+    if (!found)
+        return false;
+    PreviewAnswer shown{r.serial, r.wanted, found->preview};
+    shown.pts = found->pts;
+    shown.found = shown.ended = shown.indexed = true;
+    answer_(shown);
+    return true;
+}
+
 void PreviewWorker::answerFound(const PreviewRequest& r) {
     PreviewAnswer shown{r.serial, r.wanted};
     shown.pts = decoder_->FramePTS();
@@ -199,5 +215,5 @@ void PreviewWorker::makeKeptPreview() {
 }
 
 void PreviewWorker::trim(int64_t aroundUs) {
-    runs_.trim(kPreviewBytes, kKnownPictures, aroundUs);
+    runs_.trim(kPreviewBytes, kKnownPictures, {aroundUs});
 }

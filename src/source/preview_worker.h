@@ -5,6 +5,7 @@
 
 #include "platform/ffmpeg/ffdecoder.h"
 #include "source/cutrange_rules.h"
+#include "source/preview_index.h"
 #include "source/preview_runs.h"
 
 #include <QImage>
@@ -26,20 +27,23 @@ struct PreviewRequest {
 struct PreviewAnswer {
     quint64 serial = 0;
     PreviewPicture wanted;
-    QImage preview;     // at the request's size
-    QImage full;        // when asked for
-    int64_t pts = 0;    // of the picture
-    bool found = false; // the search's picture (a draft is not)
-    bool ended = false; // the last answer to the request
-    QString error;      // why nothing was found
+    QImage preview;       // at the request's size
+    QImage full;          // when asked for
+    int64_t pts = 0;      // of the picture
+    bool found = false;   // the search's picture (a draft is not)
+    bool indexed = false; // found in the file's index
+    bool ended = false;   // the last answer to the request
+    QString error;        // why nothing was found
 };
 
 struct PreviewSource {
     QString path;
     ffsourcetiming::VideoTiming timing; // as the window's decoder measured it
     bool ownTimes = true;
-    int64_t frameUs = 40000; // a frame of the job's grid
-    QSize frameSize;         // as displayed
+    int64_t frameUs = 40000;             // a frame of the job's grid
+    QSize frameSize;                     // as displayed
+    std::shared_ptr<PreviewIndex> index; // the file's, shared by both previews; none without
+                                         // times of its own
 };
 
 class PreviewWorker : public QObject {
@@ -72,6 +76,7 @@ class PreviewWorker : public QObject {
     void turn();
     void searchTurn(const PreviewRequest& r);
     bool answerFromRuns(const PreviewRequest& r);
+    bool answerFromIndex(const PreviewRequest& r);
     void answerFound(const PreviewRequest& r);
     void told(const TFFDecoder::PictureNews& news);
     void makeKeptPreview();
