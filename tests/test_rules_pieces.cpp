@@ -398,6 +398,12 @@ class TestRulesPieces : public QObject {
                "needs about 11 MB (123 kB for the shortest piece, 1 picture, 11 MB for the "
                "reversed video and its pieces), 5.0 MB are free."
             << false;
+        QTest::newRow("one disk with room, but a limit below one picture")
+            << 100 * MB << 100 * MB << true << qint64(100000) << false << qint64(1) << qint64(0)
+            << "Not enough free space in /w, even in pieces: the job needs about 123 kB for its "
+               "work files (123 kB for the shortest piece, 1 picture), 100 MB are free. The "
+               "work folder is limited to 100 kB."
+            << false;
         QTest::newRow("pieces do not make the output smaller")
             << 100 * MB << 5 * MB << false << qint64(0) << false << qint64(1) << qint64(0)
             << "Not enough free space in /v: the reversed video needs about 10 MB, 5.0 MB are "

@@ -222,16 +222,18 @@ DiskPlan disk_plan(const SpaceInputs& in, const WorkRoom& work, const FolderSpac
     if (pieceFrames >= step)
         return {pieceFrames, {}};
 
+    // The work folder's own room first: where its limit or its disk cannot take one piece and
+    // the sound, that is what the user must change.
     PieceShortage s{step * picture, sound, piece_space_need(in, step).output, 0, step, limit};
-    if (oneDisk) {
-        s.free = work.folder.free >= 0 ? work.folder.free : std::max<int64_t>(0, limit);
-        return {0, one_disk_shortage(s, work.folder.folder, output.folder)};
-    }
     const int64_t workRoom =
         limit > 0 && (work.folder.free < 0 || limit < work.folder.free) ? limit : work.folder.free;
     if (workRoom >= 0 && s.piece + s.sound > workRoom) {
         s.free = work.folder.free >= 0 ? work.folder.free : limit;
         return {0, work_shortage(s, work.folder.folder)};
+    }
+    if (oneDisk) {
+        s.free = work.folder.free >= 0 ? work.folder.free : std::max<int64_t>(0, limit);
+        return {0, one_disk_shortage(s, work.folder.folder, output.folder)};
     }
     s.free = output.free;
     return {0, output_shortage(s, output.folder)};
