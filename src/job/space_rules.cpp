@@ -222,12 +222,12 @@ DiskPlan disk_plan(const SpaceInputs& in, const WorkRoom& work, const FolderSpac
     if (pieceFrames >= step)
         return {pieceFrames, {}};
 
-    // The work folder's own room first: where its limit or its disk cannot take one piece and
-    // the sound, that is what the user must change.
+    // The work folder's limit first: where it cannot take one piece and the sound, that is
+    // what the user must change, also where work and output share a disk with room.
     PieceShortage s{step * picture, sound, piece_space_need(in, step).output, 0, step, limit};
-    const int64_t workRoom =
-        limit > 0 && (work.folder.free < 0 || limit < work.folder.free) ? limit : work.folder.free;
-    if (workRoom >= 0 && s.piece + s.sound > workRoom) {
+    const bool limited = limit > 0 && (work.folder.free < 0 || limit < work.folder.free);
+    const int64_t workRoom = limited ? limit : work.folder.free;
+    if (workRoom >= 0 && s.piece + s.sound > workRoom && (limited || !oneDisk)) {
         s.free = work.folder.free >= 0 ? work.folder.free : limit;
         return {0, work_shortage(s, work.folder.folder)};
     }
