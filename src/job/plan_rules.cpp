@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -174,30 +175,32 @@ QString piece_path(const JobPlan& plan, int piece, const QString& writingPath) {
     return writingPath + u'.' + piece_file_name(plan, piece);
 }
 
-QVector<int64_t> piece_ends_us(const JobPlan& plan) {
+namespace {
+
+// Each piece's length in the output in microseconds, but the last's, which ends with the output.
+QVector<int64_t> piece_lengths_us(const JobPlan& plan) {
     const long double rate = rate_value(output_rate_text(plan, split_options(plan)));
-    QVector<int64_t> ends;
-    int64_t pictures = 0;
-    for (const PiecePlan& piece : plan.pieces) {
-        if (piece.outputPictures <= 0 || rate <= 0)
-            break;
-        pictures += piece.outputPictures;
-        ends << std::llround(pictures * 1e6L / rate);
-    }
+    QVector<int64_t> lengths;
+    for (const PiecePlan& piece : plan.pieces)
+        if (piece.outputPictures > 0 && rate > 0)
+            lengths << std::llround(piece.outputPictures * 1e6L / rate);
+    return lengths;
+}
+
+} // namespace
+
+QVector<int64_t> piece_ends_us(const JobPlan& plan) {
+    QVector<int64_t> ends = piece_lengths_us(plan);
+    std::partial_sum(ends.begin(), ends.end(), ends.begin());
     return ends;
 }
 
 QString pieces_list(const JobPlan& plan, const QString& writingPath) {
-    const long double rate = rate_value(output_rate_text(plan, split_options(plan)));
     QStringList files;
-    QVector<int64_t> durations;
-    for (int piece = 0; piece < plan.pieces.size(); ++piece) {
+    for (int piece = 0; piece < plan.pieces.size(); ++piece)
         // Beside the list, so named without their folder, whatever its name holds.
         files << QFileInfo(piece_path(plan, piece, writingPath)).fileName();
-        if (const int64_t pictures = plan.pieces[piece].outputPictures; pictures > 0 && rate > 0)
-            durations << std::llround(pictures * 1e6L / rate);
-    }
-    return concat_list(files, durations);
+    return concat_list(files, piece_lengths_us(plan));
 }
 
 TaskPlan join_task(const JobPlan& plan, const QString& workFolder, const QString& writingPath) {
