@@ -14,8 +14,6 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <random>
 
@@ -132,16 +130,7 @@ class Scrub {
     }
 
     static QPoint handle_centre(QSlider* slider, int value) {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = option.sliderValue = value;
-        option.subControls = QStyle::SC_SliderHandle | QStyle::SC_SliderGroove;
-        return slider->style()
-            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-            .center();
+        return slider_handle_rect(slider, value).center();
     }
 
     static void send(QSlider* slider, QEvent::Type type, QPoint at) {

@@ -19,8 +19,6 @@
 #include <functional>
 #include <memory>
 
-// Gives each test process a cache folder of its own, so its work folder and job lock are
-// neither the user's nor those of a test running beside it.
 // Where `slider`'s style draws its handle when the slider stands at `value`.
 inline QRect slider_handle_rect(QSlider* slider, int value) {
     QStyleOptionSlider option;
@@ -34,6 +32,8 @@ inline QRect slider_handle_rect(QSlider* slider, int value) {
                                            slider);
 }
 
+// Gives each test process a cache folder of its own, so its work folder and job lock are
+// neither the user's nor those of a test running beside it.
 inline void use_test_folders() {
     static QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
